@@ -1,0 +1,187 @@
+#include "parameters/values.hpp"
+
+#include <cstdio>
+#include <utility>
+
+namespace Steinberg {
+
+namespace {
+
+static_assert(std::atomic_ref<uint32>::is_always_lock_free);
+static_assert(std::atomic_ref<double>::is_always_lock_free);
+
+// NaN goes to the lower end, like the scales.
+double limit(double x, double low, double high)
+{
+    if (!(x >= low))
+        return low;
+    return x > high ? high : x;
+}
+
+} // namespace
+
+// ---- IntValue
+
+IntValue::IntValue(uint32 defaultValue, const Corvane::IntScale<double>& scale, std::string name, int32 flags)
+    : scale(&scale),
+      defaultNormalized(scale.inverseMap(defaultValue)),
+      raw(defaultValue > scale.max ? scale.max : defaultValue),
+      name(std::move(name)),
+      flags(flags)
+{
+}
+
+uint32 IntValue::load() const
+{
+    return std::atomic_ref<uint32>(const_cast<uint32&>(raw)).load(std::memory_order_relaxed);
+}
+
+void IntValue::store(uint32 value)
+{
+    std::atomic_ref<uint32>(raw).store(value, std::memory_order_relaxed);
+}
+
+double IntValue::getFloat() const { return static_cast<double>(load()); }
+
+uint32 IntValue::getInt() const { return load(); }
+
+double IntValue::getNormalized() const { return scale->inverseMap(load()); }
+
+double IntValue::getDefaultNormalized() const { return defaultNormalized; }
+
+void IntValue::setFromInt(uint32 value) { store(value > scale->max ? scale->max : value); }
+
+void IntValue::setFromFloat(double value)
+{
+    // Limited before the conversion: a negative, NaN or too large double has no uint32.
+    store(static_cast<uint32>(limit(value, 0.0, static_cast<double>(scale->max))));
+}
+
+void IntValue::setFromNormalized(double normalized) { store(scale->map(limit(normalized, 0.0, 1.0))); }
+
+tresult IntValue::setState(IBStreamer& streamer)
+{
+    uint32 value;
+    if (!streamer.readInt32u(value))
+        return kResultFalse;
+    setFromInt(value);
+    return kResultOk;
+}
+
+tresult IntValue::getState(IBStreamer& streamer) const
+{
+    return streamer.writeInt32u(load()) ? kResultOk : kResultFalse;
+}
+
+uint32 IntValue::getId() const { return id; }
+
+void IntValue::setId(uint32 newId) { id = newId; }
+
+// ---- FloatValue
+
+template <class Scale>
+FloatValue<Scale>::FloatValue(double defaultNormalized, const Scale& scale, std::string name, int32 flags)
+    : defaultNormalized(defaultNormalized),
+      raw(scale.map(defaultNormalized)),
+      scale(&scale),
+      name(std::move(name)),
+      flags(flags)
+{
+}
+
+template <class Scale>
+double FloatValue<Scale>::load() const
+{
+    return std::atomic_ref<double>(const_cast<double&>(raw)).load(std::memory_order_relaxed);
+}
+
+template <class Scale>
+void FloatValue<Scale>::store(double value)
+{
+    std::atomic_ref<double>(raw).store(value, std::memory_order_relaxed);
+}
+
+template <class Scale>
+double FloatValue<Scale>::getFloat() const
+{
+    return load();
+}
+
+template <class Scale>
+uint32 FloatValue<Scale>::getInt() const
+{
+    const double x = load();
+    if (!(x >= 0.0))
+        return 0;
+    if (x >= 4294967295.0)
+        return 4294967295u;
+    return static_cast<uint32>(x);
+}
+
+template <class Scale>
+double FloatValue<Scale>::getNormalized() const
+{
+    return scale->inverseMap(load());
+}
+
+template <class Scale>
+double FloatValue<Scale>::getDefaultNormalized() const
+{
+    return defaultNormalized;
+}
+
+template <class Scale>
+void FloatValue<Scale>::setFromInt(uint32 value)
+{
+    store(limit(static_cast<double>(value), scale->min, scale->max));
+}
+
+template <class Scale>
+void FloatValue<Scale>::setFromFloat(double value)
+{
+    store(limit(value, scale->min, scale->max));
+}
+
+template <class Scale>
+void FloatValue<Scale>::setFromNormalized(double normalized)
+{
+    // The outer limit because (max - min) + min need not round back to max.
+    store(limit(scale->map(limit(normalized, 0.0, 1.0)), scale->min, scale->max));
+}
+
+template <class Scale>
+tresult FloatValue<Scale>::setState(IBStreamer& streamer)
+{
+    double normalized;
+    if (!streamer.readDouble(normalized))
+        return kResultFalse;
+    if (!std::isfinite(normalized))
+        std::fprintf(stderr, "Brimlark: the saved state holds %s for parameter %s; it is read as %s.\n",
+                     std::isnan(normalized) ? "NaN" : "an infinite number", name.c_str(),
+                     normalized > 0 ? "its upper end" : "its lower end");
+    setFromNormalized(normalized);
+    return kResultOk;
+}
+
+template <class Scale>
+tresult FloatValue<Scale>::getState(IBStreamer& streamer) const
+{
+    return streamer.writeDouble(getNormalized()) ? kResultOk : kResultFalse;
+}
+
+template <class Scale>
+uint32 FloatValue<Scale>::getId() const
+{
+    return id;
+}
+
+template <class Scale>
+void FloatValue<Scale>::setId(uint32 newId)
+{
+    id = newId;
+}
+
+template class FloatValue<Corvane::LinearScale<double>>;
+template class FloatValue<Corvane::LogScale<double>>;
+
+} // namespace Steinberg
