@@ -1,0 +1,377 @@
+#include "platform/vstgui/drawcontext.hpp"
+#include "platform/vstgui/x11/connection.hpp"
+#include "platform/vstgui/x11/keys.hpp"
+
+#include <cairo-xcb.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace VSTGUI {
+
+namespace {
+
+using X11::Connection;
+
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <typename T> Reply<T> reply(T* raw)
+{
+    return Reply<T>(raw, &std::free);
+}
+
+// Two presses of one button this close in time and place make a double click.
+constexpr uint32_t doubleClickMs = 400;
+constexpr int doubleClickDistance = 4;
+// Beyond this many separate rectangles one covering rectangle draws faster.
+constexpr size_t maxPendingRects = 16;
+
+class Frame final : public IPlatformFrame, public X11::WindowTarget {
+public:
+    Frame(Connection* connection_, IPlatformFrameCallback* callback_, xcb_window_t window_,
+          xcb_visualtype_t* visual_, const CRect& size_)
+        : connection(connection_), callback(callback_), window(window_), visual(visual_), size(size_)
+    {
+        connection->addWindow(this);
+    }
+
+    ~Frame() override
+    {
+        if (surface)
+            cairo_surface_destroy(surface);
+        xcb_destroy_window(connection->xcb(), window);
+        xcb_flush(connection->xcb());
+        connection->removeWindow(this);
+        connection->release();
+    }
+
+    bool invalidRect(const CRect& rect) override
+    {
+        CRect area = rect;
+        area.normalize().makeIntegral().bound(CRect(0, 0, size.getWidth(), size.getHeight()));
+        if (area.isEmpty())
+            return true;
+        addPending(area);
+        if (!wakeUpSent && !connection->dispatching()) {
+            // The drawing is done where events are handled: a message to ourselves
+            // makes the connection readable, so the run loop comes back to us.
+            xcb_client_message_event_t message{};
+            message.response_type = XCB_CLIENT_MESSAGE;
+            message.format = 32;
+            message.window = window;
+            message.type = connection->wakeAtom();
+            xcb_send_event(connection->xcb(), 0, window, XCB_EVENT_MASK_NO_EVENT,
+                           reinterpret_cast<const char*>(&message));
+            xcb_flush(connection->xcb());
+            wakeUpSent = true;
+        }
+        return true;
+    }
+
+    bool setSize(const CRect& newSize) override
+    {
+        const uint32_t width = pixels(newSize.getWidth());
+        const uint32_t height = pixels(newSize.getHeight());
+        const uint32_t values[] = {width, height};
+        xcb_configure_window(connection->xcb(), window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                             values);
+        xcb_flush(connection->xcb());
+        size = CRect(0, 0, width, height);
+        if (surface)
+            cairo_xcb_surface_set_size(surface, static_cast<int>(width), static_cast<int>(height));
+        pending.clear();
+        addPending(size);
+        return true;
+    }
+
+    bool getSize(CRect& result) const override
+    {
+        result = size;
+        return true;
+    }
+
+    xcb_window_t windowId() const override { return window; }
+
+    void handleEvent(const xcb_generic_event_t& event) override
+    {
+        switch (event.response_type & 0x7F) {
+        case XCB_EXPOSE: {
+            const auto& expose = reinterpret_cast<const xcb_expose_event_t&>(event);
+            addPending(CRect(expose.x, expose.y, expose.x + expose.width, expose.y + expose.height));
+            break;
+        }
+        case XCB_CLIENT_MESSAGE:
+            if (reinterpret_cast<const xcb_client_message_event_t&>(event).type == connection->wakeAtom())
+                wakeUpSent = false;
+            break;
+        case XCB_BUTTON_PRESS:
+            onButtonPress(reinterpret_cast<const xcb_button_press_event_t&>(event));
+            break;
+        case XCB_BUTTON_RELEASE: {
+            const auto& release = reinterpret_cast<const xcb_button_release_event_t&>(event);
+            const int32_t bit = X11::buttonBit(release.detail);
+            if (bit == 0)
+                break;
+            CPoint where(release.event_x, release.event_y);
+            // The state still holds the released button, as the views expect on mouse up.
+            callback->platformOnMouseUp(where, CButtonState(bit | X11::modifierButtons(release.state)));
+            break;
+        }
+        case XCB_MOTION_NOTIFY: {
+            const auto& motion = reinterpret_cast<const xcb_motion_notify_event_t&>(event);
+            CPoint where(motion.event_x, motion.event_y);
+            callback->platformOnMouseMoved(where, X11::heldButtons(motion.state));
+            break;
+        }
+        case XCB_ENTER_NOTIFY: {
+            const auto& enter = reinterpret_cast<const xcb_enter_notify_event_t&>(event);
+            CPoint where(enter.event_x, enter.event_y);
+            callback->platformOnMouseMoved(where, X11::heldButtons(enter.state));
+            break;
+        }
+        case XCB_LEAVE_NOTIFY: {
+            const auto& leave = reinterpret_cast<const xcb_leave_notify_event_t&>(event);
+            CPoint where(leave.event_x, leave.event_y);
+            callback->platformOnMouseExited(where, X11::heldButtons(leave.state));
+            break;
+        }
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE: {
+            const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
+            const uint32_t keysym = connection->keysym(key.detail, key.state);
+            if (keysym == 0)
+                break;
+            VstKeyCode code = X11::translateKey(keysym, key.state);
+            if (code.character == 0 && code.virt == 0)
+                break;
+            if ((event.response_type & 0x7F) == XCB_KEY_PRESS)
+                callback->platformOnKeyDown(code);
+            else
+                callback->platformOnKeyUp(code);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void drawPending() override
+    {
+        if (pending.empty())
+            return;
+        if (!surface) {
+            surface = cairo_xcb_surface_create(connection->xcb(), window, visual, pixels(size.getWidth()),
+                                               pixels(size.getHeight()));
+            if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+                std::fputs("Brimlark: cannot draw into the window\n", stderr);
+                cairo_surface_destroy(surface);
+                surface = nullptr;
+                pending.clear();
+                return;
+            }
+        }
+        // The views may invalidate again while they draw; that goes to the next round.
+        const std::vector<CRect> areas = std::move(pending);
+        pending.clear();
+        for (const CRect& area : areas) {
+            cairo_t* cr = cairo_create(surface);
+            cairo_rectangle(cr, area.left, area.top, area.getWidth(), area.getHeight());
+            cairo_clip(cr);
+            // Drawn off screen first so that the window never shows half a picture.
+            cairo_push_group_with_content(cr, CAIRO_CONTENT_COLOR);
+            {
+                CDrawContext context(cr, area);
+                callback->platformDrawRect(context, area);
+            }
+            cairo_pop_group_to_source(cr);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+        }
+        cairo_surface_flush(surface);
+        xcb_flush(connection->xcb());
+    }
+
+    static uint32_t pixels(CCoord length)
+    {
+        return static_cast<uint32_t>(std::clamp(std::lround(length), 1L, 32767L));
+    }
+
+private:
+    void addPending(const CRect& area)
+    {
+        if (area.isEmpty())
+            return;
+        for (CRect& other : pending) {
+            if (other.rectInside(area))
+                return;
+            if (other.rectOverlap(area)) {
+                other.unite(area);
+                return;
+            }
+        }
+        pending.push_back(area);
+        if (pending.size() > maxPendingRects) {
+            CRect all;
+            for (const CRect& r : pending)
+                all.unite(r);
+            pending.assign(1, all);
+        }
+    }
+
+    void onButtonPress(const xcb_button_press_event_t& press)
+    {
+        const CPoint where(press.event_x, press.event_y);
+        const int32_t modifiers = X11::modifierButtons(press.state);
+        if (press.detail >= 4 && press.detail <= 7) {
+            const CMouseWheelAxis axis = press.detail <= 5 ? kMouseWheelAxisY : kMouseWheelAxisX;
+            const float distance = (press.detail == 4 || press.detail == 6) ? 1.0f : -1.0f;
+            callback->platformOnMouseWheel(where, axis, distance, CButtonState(modifiers));
+            return;
+        }
+        const int32_t bit = X11::buttonBit(press.detail);
+        if (bit == 0)
+            return;
+        // Keys go to the window the user last clicked.
+        xcb_set_input_focus(connection->xcb(), XCB_INPUT_FOCUS_PARENT, window, press.time);
+
+        int32_t state = bit | modifiers;
+        const bool doubleClick = bit == lastPressButton && press.time - lastPressTime <= doubleClickMs &&
+                                 std::abs(press.event_x - lastPressX) <= doubleClickDistance &&
+                                 std::abs(press.event_y - lastPressY) <= doubleClickDistance;
+        if (doubleClick) {
+            state |= kDoubleClick;
+            lastPressButton = 0; // a third press starts anew
+        } else {
+            lastPressButton = bit;
+        }
+        lastPressTime = press.time;
+        lastPressX = press.event_x;
+        lastPressY = press.event_y;
+        CPoint position = where;
+        callback->platformOnMouseDown(position, CButtonState(state));
+    }
+
+    Connection* connection;
+    IPlatformFrameCallback* callback;
+    xcb_window_t window;
+    xcb_visualtype_t* visual;
+    CRect size;
+    cairo_surface_t* surface = nullptr;
+    std::vector<CRect> pending;
+    bool wakeUpSent = false;
+    int32_t lastPressButton = 0;
+    uint32_t lastPressTime = 0;
+    int lastPressX = 0;
+    int lastPressY = 0;
+};
+
+// Checks the parent and creates the child window; XCB_WINDOW_NONE after a message.
+xcb_window_t createWindow(Connection& connection, xcb_window_t parent, const CRect& size, xcb_visualtype_t*& visual)
+{
+    xcb_connection_t* c = connection.xcb();
+    auto attributes = reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, parent), nullptr));
+    if (!attributes) {
+        std::fprintf(stderr, "Brimlark: cannot open a window: the parent 0x%x is not a window\n", parent);
+        return XCB_WINDOW_NONE;
+    }
+    if (attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY) {
+        std::fprintf(stderr, "Brimlark: cannot open a window: the parent 0x%x cannot be drawn in\n", parent);
+        return XCB_WINDOW_NONE;
+    }
+    visual = connection.findVisual(attributes->visual);
+    if (!visual) {
+        std::fprintf(stderr, "Brimlark: cannot open a window: unknown visual of the parent 0x%x\n", parent);
+        return XCB_WINDOW_NONE;
+    }
+
+    const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t eventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
+                               XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+                               XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
+                               XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+    uint32_t mask = XCB_CW_EVENT_MASK;
+    uint32_t values[2] = {eventMask, 0};
+    if (connection.defaultCursor() != XCB_CURSOR_NONE) {
+        mask |= XCB_CW_CURSOR;
+        values[1] = connection.defaultCursor();
+    }
+    xcb_generic_error_t* error = xcb_request_check(
+        c, xcb_create_window_checked(c, XCB_COPY_FROM_PARENT, window, parent, 0, 0,
+                                     static_cast<uint16_t>(Frame::pixels(size.getWidth())),
+                                     static_cast<uint16_t>(Frame::pixels(size.getHeight())), 0,
+                                     XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, mask, values));
+    if (error) {
+        std::fprintf(stderr, "Brimlark: cannot open a window in the parent 0x%x (X error %u)\n", parent,
+                     error->error_code);
+        std::free(error);
+        return XCB_WINDOW_NONE;
+    }
+    // Embedding hosts read this to know the protocol version and that the window wants to be shown.
+    const uint32_t embedInfo[] = {0, 1};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, connection.xembedInfoAtom(), connection.xembedInfoAtom(),
+                        32, 2, embedInfo);
+    xcb_map_window(c, window);
+    xcb_flush(c);
+    return window;
+}
+
+std::unique_ptr<IPlatformFrame> openFrame(IPlatformFrameCallback* callback, const CRect& size, void* parent,
+                                          PlatformType type, IPlatformFrameConfig* config)
+{
+    if (!callback) {
+        std::fputs("Brimlark: cannot open a window without a frame\n", stderr);
+        return nullptr;
+    }
+    if (type != PlatformType::kX11EmbedWindowID && type != PlatformType::kDefaultNative) {
+        std::fputs("Brimlark: cannot open a window: only X11 window ids are supported\n", stderr);
+        return nullptr;
+    }
+    const auto parentId = reinterpret_cast<uintptr_t>(parent);
+    if (parentId == 0 || parentId > 0xFFFFFFFFu) {
+        std::fprintf(stderr, "Brimlark: cannot open a window: %#lx is not an X window id\n",
+                     static_cast<unsigned long>(parentId));
+        return nullptr;
+    }
+    auto* frameConfig = dynamic_cast<X11::FrameConfig*>(config);
+    Connection* connection = Connection::acquire(frameConfig ? frameConfig->runLoop.get() : nullptr);
+    if (!connection)
+        return nullptr;
+    xcb_visualtype_t* visual = nullptr;
+    const xcb_window_t window = createWindow(*connection, static_cast<xcb_window_t>(parentId), size, visual);
+    if (window == XCB_WINDOW_NONE) {
+        connection->release();
+        return nullptr;
+    }
+    std::unique_ptr<Frame> frame;
+    try {
+        frame = std::make_unique<Frame>(connection, callback, window, visual,
+                                        CRect(0, 0, Frame::pixels(size.getWidth()), Frame::pixels(size.getHeight())));
+    } catch (...) {
+        xcb_destroy_window(connection->xcb(), window);
+        connection->release();
+        throw;
+    }
+    return frame;
+}
+
+} // namespace
+
+std::unique_ptr<IPlatformFrame> makePlatformFrame(IPlatformFrameCallback* frame, const CRect& size, void* parent,
+                                                  PlatformType type, IPlatformFrameConfig* config)
+{
+    try {
+        return openFrame(frame, size, parent, type, config);
+    } catch (...) {
+        std::fputs("Brimlark: out of memory while opening a window\n", stderr);
+        return nullptr;
+    }
+}
+
+} // namespace VSTGUI
