@@ -1,0 +1,45 @@
+#include "platform/vst3/moduleentry.hpp"
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+int loadCount = 0;
+
+bool runHook(bool (*hook)(), const char* name)
+{
+    try {
+        return hook();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Brimlark: %s failed: %s\n", name, e.what());
+    } catch (...) {
+        std::fprintf(stderr, "Brimlark: %s failed\n", name);
+    }
+    return false;
+}
+
+} // namespace
+
+extern "C" BRIMLARK_EXPORT bool ModuleEntry(void* sharedLibraryHandle)
+{
+    if (++loadCount > 1)
+        return true;
+    Steinberg::setModuleHandle(sharedLibraryHandle);
+    if (runHook(InitModule, "InitModule"))
+        return true;
+    // A failed first load is undone, so the host's next attempt starts afresh.
+    loadCount = 0;
+    Steinberg::setModuleHandle(nullptr);
+    return false;
+}
+
+extern "C" BRIMLARK_EXPORT bool ModuleExit()
+{
+    if (loadCount == 0)
+        return false;
+    if (--loadCount > 0)
+        return true;
+    Steinberg::setModuleHandle(nullptr);
+    return runHook(DeinitModule, "DeinitModule");
+}
