@@ -1,0 +1,293 @@
+#include "platform/vstgui/frame.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace VSTGUI {
+
+CFrame::CFrame(const CRect& size_, VSTGUIEditorInterface* editor_) : CViewContainer(size_), editor(editor_) {}
+
+CFrame::~CFrame() noexcept
+{
+    focusView = nullptr;
+    mouseViews.clear();
+    mouseDownView = nullptr;
+    // A view leaving may remove others, so detach from a list of our own.
+    const auto leaving = std::move(children);
+    children.clear();
+    for (auto& child : leaving)
+        if (child->isAttached())
+            child->removed(this);
+    platformFrame.reset();
+}
+
+bool CFrame::open(void* parent, const PlatformType& type, IPlatformFrameConfig* config)
+{
+    if (platformFrame) {
+        std::fprintf(stderr, "Brimlark: the window frame is already open\n");
+        return false;
+    }
+    std::unique_ptr<IPlatformFrame> made;
+    try {
+        made = makePlatformFrame(this, CRect(0, 0, getWidth(), getHeight()), parent, type, config);
+    } catch (...) {
+        made.reset();
+    }
+    if (!made)
+        return false;
+    platformFrame = std::move(made);
+    invalid();
+    return true;
+}
+
+void CFrame::close()
+{
+    focusView = nullptr;
+    mouseViews.clear();
+    removeAll();
+    platformFrame.reset();
+}
+
+void CFrame::beginEdit(int32_t tag)
+{
+    if (editor)
+        editor->beginEdit(tag);
+}
+
+void CFrame::endEdit(int32_t tag)
+{
+    if (editor)
+        editor->endEdit(tag);
+}
+
+void CFrame::registerMouseObserver(IMouseObserver* observer)
+{
+    if (observer && std::find(mouseObservers.begin(), mouseObservers.end(), observer) == mouseObservers.end())
+        mouseObservers.push_back(observer);
+}
+
+void CFrame::unregisterMouseObserver(IMouseObserver* observer)
+{
+    mouseObservers.erase(std::remove(mouseObservers.begin(), mouseObservers.end(), observer),
+                         mouseObservers.end());
+}
+
+void CFrame::setFocusView(CView* view)
+{
+    if (view && (view == this || !isChild(view, true)))
+        return;
+    if (view == focusView.get())
+        return;
+    SharedPointer<CView> old = std::move(focusView);
+    focusView = view;
+    if (old)
+        old->looseFocus();
+    if (focusView)
+        focusView->takeFocus();
+}
+
+bool CFrame::setSize(CCoord width, CCoord height)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    CRect newSize = size;
+    newSize.setWidth(width).setHeight(height);
+    if (platformFrame && !platformFrame->setSize(CRect(0, 0, width, height)))
+        return false;
+    size = newSize;
+    invalid();
+    return true;
+}
+
+void CFrame::idle()
+{
+    std::vector<SharedPointer<CView>> dirty;
+    std::function<void(CViewContainer*)> collect = [&](CViewContainer* container) {
+        container->forEachChild([&](CView* v) {
+            if (!v->isVisible())
+                return;
+            if (v->isDirty())
+                dirty.emplace_back(v);
+            if (auto c = v->asViewContainer())
+                collect(c);
+        });
+    };
+    collect(this);
+    for (auto& v : dirty)
+        if (v->isAttached())
+            v->invalid();
+}
+
+void CFrame::invalidRect(const CRect& rect)
+{
+    if (!platformFrame || !isVisible())
+        return;
+    CRect r = rect;
+    r.bound(CRect(0, 0, getWidth(), getHeight()));
+    if (r.isEmpty())
+        return;
+    platformFrame->invalidRect(r);
+}
+
+void CFrame::setVisible(bool state)
+{
+    CView::setVisible(state);
+    if (state)
+        invalid();
+}
+
+CMouseEventResult CFrame::onMouseCancel()
+{
+    if (!mouseDownView)
+        return kMouseEventNotImplemented;
+    return CViewContainer::onMouseCancel();
+}
+
+void CFrame::onViewRemoved(CView* view)
+{
+    auto within = [&](CView* v) {
+        for (CView* p = v; p; p = p->getParentView())
+            if (p == view)
+                return true;
+        return false;
+    };
+    if (focusView && within(focusView.get()))
+        setFocusView(nullptr);
+    // The views under the pointer from the removed one inwards are no longer there.
+    for (size_t i = 0; i < mouseViews.size(); ++i)
+        if (within(mouseViews[i].get())) {
+            mouseViews.resize(i);
+            break;
+        }
+}
+
+// Every view under the point, outermost first, in the same order the events travel.
+void CFrame::updateMouseViews(const CPoint& where, const CButtonState& buttons)
+{
+    std::vector<CView*> now;
+    CPoint local = where;
+    const CViewContainer* container = this;
+    while (container) {
+        CView* hit = nullptr;
+        for (uint32_t i = container->getNbViews(); i-- > 0;) {
+            CView* v = container->getView(i);
+            if (v->isVisible() && v->getMouseEnabled() && v->hitTest(local, buttons)) {
+                hit = v;
+                break;
+            }
+        }
+        if (!hit)
+            break;
+        now.push_back(hit);
+        container = hit->asViewContainer();
+        if (container)
+            local.offsetInverse(container->getChildOrigin());
+    }
+    size_t keep = 0;
+    while (keep < now.size() && keep < mouseViews.size() && mouseViews[keep].get() == now[keep])
+        ++keep;
+    exitMouseViews(keep, where, buttons);
+    for (size_t i = keep; i < now.size(); ++i) {
+        SharedPointer<CView> v(now[i]);
+        mouseViews.push_back(v);
+        CPoint p = where;
+        v->frameToLocal(p);
+        v->onMouseEntered(p, buttons);
+        for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers))
+            o->onMouseEntered(v, this);
+        if (mouseViews.size() != i + 1)
+            break; // a handler changed the views; the next move sorts it out
+    }
+}
+
+void CFrame::exitMouseViews(size_t keep, const CPoint& where, const CButtonState& buttons)
+{
+    while (mouseViews.size() > keep) {
+        SharedPointer<CView> v = std::move(mouseViews.back());
+        mouseViews.pop_back();
+        CPoint p = where;
+        v->frameToLocal(p);
+        v->onMouseExited(p, buttons);
+        for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers))
+            o->onMouseExited(v, this);
+    }
+}
+
+void CFrame::platformDrawRect(CDrawContext& context, const CRect& rect)
+{
+    CRect r = rect;
+    r.bound(CRect(0, 0, getWidth(), getHeight()));
+    if (r.isEmpty())
+        return;
+    SharedPointer<CFrame> keep(this);
+    context.saveGlobalState();
+    context.setClipRect(r);
+    drawRect(&context, r);
+    context.restoreGlobalState();
+}
+
+CMouseEventResult CFrame::platformOnMouseDown(CPoint& where, const CButtonState& buttons)
+{
+    SharedPointer<CFrame> keep(this);
+    for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers))
+        if (o->onMouseDown(this, where, buttons) == kMouseEventHandled)
+            return kMouseEventHandled;
+    return CViewContainer::onMouseDown(where, buttons);
+}
+
+CMouseEventResult CFrame::platformOnMouseMoved(CPoint& where, const CButtonState& buttons)
+{
+    SharedPointer<CFrame> keep(this);
+    for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers))
+        if (o->onMouseMoved(this, where, buttons) == kMouseEventHandled)
+            return kMouseEventHandled;
+    updateMouseViews(where, buttons);
+    return CViewContainer::onMouseMoved(where, buttons);
+}
+
+CMouseEventResult CFrame::platformOnMouseUp(CPoint& where, const CButtonState& buttons)
+{
+    SharedPointer<CFrame> keep(this);
+    const CMouseEventResult result = CViewContainer::onMouseUp(where, buttons);
+    updateMouseViews(where, buttons);
+    return result;
+}
+
+CMouseEventResult CFrame::platformOnMouseExited(CPoint& where, const CButtonState& buttons)
+{
+    SharedPointer<CFrame> keep(this);
+    exitMouseViews(0, where, buttons);
+    return kMouseEventHandled;
+}
+
+bool CFrame::platformOnMouseWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
+                                  const CButtonState& buttons)
+{
+    SharedPointer<CFrame> keep(this);
+    return CViewContainer::onWheel(where, axis, distance, buttons);
+}
+
+bool CFrame::platformOnKeyDown(VstKeyCode& keyCode)
+{
+    SharedPointer<CFrame> keep(this);
+    // Escape during a press gesture cancels the gesture.
+    if (keyCode.virt == VKEY_ESCAPE && mouseDownView) {
+        onMouseCancel();
+        return true;
+    }
+    for (SharedPointer<CView> v = focusView; v && v.get() != this; v = v->getParentView())
+        if (v->onKeyDown(keyCode) != -1)
+            return true;
+    return editor && editor->onKeyDown(keyCode, this) != -1;
+}
+
+bool CFrame::platformOnKeyUp(VstKeyCode& keyCode)
+{
+    SharedPointer<CFrame> keep(this);
+    for (SharedPointer<CView> v = focusView; v && v.get() != this; v = v->getParentView())
+        if (v->onKeyUp(keyCode) != -1)
+            return true;
+    return editor && editor->onKeyUp(keyCode, this) != -1;
+}
+
+} // namespace VSTGUI
