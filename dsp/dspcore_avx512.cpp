@@ -1,0 +1,12 @@
+// The engine's AVX512 build.
+//
+// The table's headers come first, compiled for the baseline: their inline code and
+// the static initialisation of their constants run on any processor, also before the
+// instruction-set probe. Only what follows the pragma is built for the instruction set.
+#include "dsp/dspinterface.hpp"
+
+#pragma GCC target("avx512f,avx512vl,avx512bw,avx512dq,fma")
+
+#define DSPCORE DSPCore_AVX512
+#define DSPCORE_BUILD BuildAVX512
+#include "dsp/dspcorebody.cpp"

@@ -1,0 +1,37 @@
+// The reverb engine as the processor sees it: its parameter table and five operations.
+#pragma once
+
+#include "parameters/parameters.hpp"
+
+#include <cstddef>
+#include <cstdint>
+
+class DSPInterface {
+public:
+    DSPInterface();
+    DSPInterface(const DSPInterface&) = delete;
+    DSPInterface& operator=(const DSPInterface&) = delete;
+
+    virtual ~DSPInterface();
+    virtual void setup(double sampleRate) = 0;
+    virtual void reset() = 0;
+    virtual void startup() = 0;
+    virtual void setParameters(float tempo) = 0;
+    virtual void process(size_t length, const float* in0, const float* in1, float* out0, float* out1) = 0;
+
+    // False until a setup has obtained every delay line, and again after a setup that
+    // could not: such an engine's process writes silence.
+    bool isReady() const { return ready; }
+
+    Steinberg::Synth::GlobalParameter param;
+
+protected:
+    bool ready = false;
+
+    // The builds read the table only through these. They live in a translation unit
+    // without instruction-set flags, so no inline code of the table's containers is
+    // ever instantiated under a build's flags.
+    double readFloat(int id) const;
+    uint32_t readInt(int id) const;
+    static double maxDelaySeconds();
+};
