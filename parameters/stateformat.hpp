@@ -18,13 +18,16 @@ Steinberg::tresult writeState(const Steinberg::Synth::GlobalParameter& table, St
 
 // The processor's reader: sets the values in id order and stops at the first field the
 // stream cannot supply, with kResultFalse; the values before it keep what was read, the
-// others keep their numbers. Bytes after the last field are not read.
+// others keep their numbers. Bytes after the last field are not read. Stored numbers
+// out of range are limited (NaN to the lower end); a short or damaged state is reported
+// on standard error, so this belongs on the main thread, never in process.
 Steinberg::tresult readState(Steinberg::Synth::GlobalParameter& table, Steinberg::IBStream* stream);
 
 // The controller's reader: reads into a temporary table and, only when every field
 // arrived, calls apply(id, normalized) for each value in id order and answers kResultOk.
 // Otherwise apply is never called: kResultFalse for a null or short stream,
-// kOutOfMemory when the temporary table cannot be built.
+// kOutOfMemory when the temporary table cannot be built. Exceptions thrown by apply
+// pass through.
 template <class Apply>
 Steinberg::tresult readStateComplete(Steinberg::IBStream* stream, Apply&& apply)
 {
