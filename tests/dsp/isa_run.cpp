@@ -1,0 +1,55 @@
+// Runs a few blocks through every engine build that this processor supports, as
+// CPUID reports it, and checks the builds against each other. Run under an emulated
+// processor, an instruction from outside a build's set ends it with SIGILL.
+//
+// Arguments: the names of the builds expected to run, so that an emulator that
+// reports another processor than asked for fails too.
+#include "tests/dsp/engines.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+using namespace EngineTesting;
+
+int main(int argc, char** argv)
+{
+    std::string expected, ran;
+    for (int i = 1; i < argc; ++i)
+        expected += std::string(i > 1 ? " " : "") + argv[i];
+
+    const Stereo in = noiseInput(1024, 3);
+    std::vector<Stereo> outputs;
+    std::vector<std::string> names;
+    for (const EngineBuild& build : engineBuilds()) {
+        if (!build.supported)
+            continue;
+        auto engine = build.make();
+        randomizeParameters(*engine, 5);
+        engine->setup(4096.0);
+        engine->startup();
+        outputs.push_back(run(*engine, in, 256));
+        names.push_back(build.name);
+        ran += std::string(ran.empty() ? "" : " ") + build.name;
+    }
+    std::printf("builds run: %s\n", ran.c_str());
+    if (ran != expected) {
+        std::fprintf(stderr, "expected the builds \"%s\"\n", expected.c_str());
+        return 1;
+    }
+    int status = 0;
+    for (size_t b = 1; b < outputs.size(); ++b) {
+        double worst = 0, peak = 0;
+        for (size_t n = 0; n < in.left.size(); ++n) {
+            peak = std::max(peak, double(std::abs(outputs[0].left[n])));
+            worst = std::max(worst, double(std::abs(outputs[0].left[n] - outputs[b].left[n])));
+            worst = std::max(worst, double(std::abs(outputs[0].right[n] - outputs[b].right[n])));
+        }
+        const bool bothFused = names[0] != "AVX";
+        const bool ok = peak > 0.01 && (bothFused ? outputs[0] == outputs[b] : worst < 1e-4 * peak);
+        std::printf("%s against %s: largest difference %g of peak %g: %s\n", names[b].c_str(), names[0].c_str(),
+                    worst, peak, ok ? "ok" : "FAILED");
+        status |= ok ? 0 : 1;
+    }
+    return status;
+}
