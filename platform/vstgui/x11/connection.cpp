@@ -1,5 +1,6 @@
 #include "platform/vstgui/x11/connection.hpp"
 
+#include <cairo.h>
 #include <xcb/xcb_cursor.h>
 #include <xcb/xcb_event.h>
 #include <xkbcommon/xkbcommon-x11.h>
@@ -71,6 +72,10 @@ bool Connection::open(IRunLoop* loop)
     else
         cursorContext = nullptr;
     setUpKeyboard();
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    messageWindow = xcb_generate_id(connection);
+    xcb_create_window(connection, 0, messageWindow, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
 
     runLoop = loop;
     if (!runLoop->registerEventHandler(xcb_get_file_descriptor(connection), this)) {
@@ -124,6 +129,9 @@ void Connection::close()
     if (registered && runLoop)
         runLoop->unregisterEventHandler(this);
     registered = false;
+    for (xcb_generic_event_t* event : held)
+        std::free(event);
+    held.clear();
     if (keyState)
         xkb_state_unref(keyState);
     if (keymap)
@@ -140,6 +148,11 @@ void Connection::close()
     }
     cursorContext = nullptr;
     cursor = XCB_CURSOR_NONE;
+    if (cairoDevice) {
+        cairo_device_finish(cairoDevice);
+        cairo_device_destroy(cairoDevice);
+    }
+    cairoDevice = nullptr;
     if (connection)
         xcb_disconnect(connection);
     connection = nullptr;
@@ -188,6 +201,12 @@ uint32_t Connection::keysym(uint8_t keycode, uint16_t xState) const
     return xkb_state_key_get_one_sym(keyState, keycode);
 }
 
+void Connection::holdCairoDevice(cairo_device_t* device)
+{
+    if (!cairoDevice && device)
+        cairoDevice = cairo_device_reference(device);
+}
+
 void Connection::addWindow(WindowTarget* window)
 {
     windows.push_back(window);
@@ -222,9 +241,12 @@ void Connection::dispatch(const xcb_generic_event_t& event)
         // These events share one layout up to the event window.
         target = reinterpret_cast<const xcb_button_press_event_t&>(event).event;
         break;
-    case XCB_CLIENT_MESSAGE:
-        target = reinterpret_cast<const xcb_client_message_event_t&>(event).window;
-        break;
+    case XCB_CLIENT_MESSAGE: {
+        const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
+        if (message.window == messageWindow && message.type == wakeUpAtom)
+            wakeUpSent = false;
+        return;
+    }
     default:
         return;
     }
@@ -236,24 +258,89 @@ void Connection::dispatch(const xcb_generic_event_t& event)
     }
 }
 
+void Connection::flush()
+{
+    xcb_flush(connection);
+    if (inDispatch)
+        return;
+    if (holdQueuedEvents() || !held.empty())
+        wakeUp();
+}
+
+void Connection::wakeUp()
+{
+    if (wakeUpSent || inDispatch)
+        return;
+    // The message comes back through the server after everything sent so far,
+    // so the descriptor becomes readable once more.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = messageWindow;
+    message.type = wakeUpAtom;
+    xcb_send_event(connection, 0, messageWindow, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    wakeUpSent = true;
+}
+
+bool Connection::holdQueuedEvents()
+{
+    bool droppedWakeUp = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection)) {
+        const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE && message->window == messageWindow) {
+            // A wake-up that was read here can no longer wake the run loop.
+            wakeUpSent = false;
+            droppedWakeUp = true;
+            std::free(event);
+            continue;
+        }
+        held.push_back(event);
+    }
+    return droppedWakeUp;
+}
+
+void Connection::dispatchAll()
+{
+    std::vector<xcb_generic_event_t*> events;
+    events.swap(held);
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+        events.push_back(event);
+    for (size_t i = 0; i < events.size(); ++i) {
+        std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(events[i], &std::free);
+        events[i] = nullptr;
+        try {
+            dispatch(*owned);
+        } catch (...) {
+            std::fputs("Brimlark: an X event could not be handled\n", stderr);
+        }
+    }
+}
+
 void Connection::onEvent()
 {
     if (!connection)
         return;
     inDispatch = true;
-    try {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-            std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event, &std::free);
-            dispatch(*event);
-        }
+    // Drawing talks to the server too and may bring in more events: a few rounds
+    // take them; what remains waits for the next call.
+    for (int round = 0; round < 4; ++round) {
+        dispatchAll();
         // Windows may close while drawing, so walk a copy and look each one up.
         const std::vector<WindowTarget*> open = windows;
         for (WindowTarget* window : open) {
-            if (std::find(windows.begin(), windows.end(), window) != windows.end())
+            if (std::find(windows.begin(), windows.end(), window) == windows.end())
+                continue;
+            try {
                 window->drawPending();
+            } catch (...) {
+                std::fputs("Brimlark: a window could not be drawn\n", stderr);
+            }
         }
-    } catch (...) {
-        std::fputs("Brimlark: an X event could not be handled\n", stderr);
+        xcb_flush(connection);
+        holdQueuedEvents();
+        if (held.empty())
+            break;
     }
     inDispatch = false;
     if (xcb_connection_has_error(connection)) {
@@ -264,8 +351,11 @@ void Connection::onEvent()
         if (registered)
             runLoop->unregisterEventHandler(this);
         registered = false;
-    } else {
-        xcb_flush(connection);
+    } else if (!held.empty() || std::any_of(windows.begin(), windows.end(),
+                                             [](const WindowTarget* w) { return w->hasPending(); })) {
+        // Left for the next call: events beyond the last round, or rectangles
+        // that became invalid while drawing.
+        wakeUp();
     }
     if (closeAfterDispatch && users == 0) {
         if (instance == this)

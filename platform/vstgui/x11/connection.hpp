@@ -13,6 +13,7 @@ struct xkb_context;
 struct xkb_keymap;
 struct xkb_state;
 typedef struct xcb_cursor_context_t xcb_cursor_context_t;
+typedef struct _cairo_device cairo_device_t;
 
 namespace VSTGUI::X11 {
 
@@ -23,6 +24,7 @@ public:
     virtual void handleEvent(const xcb_generic_event_t& event) = 0;
     // Draws what was collected since the last call.
     virtual void drawPending() = 0;
+    virtual bool hasPending() const = 0;
 
 protected:
     ~WindowTarget() = default;
@@ -44,12 +46,20 @@ public:
     xcb_connection_t* xcb() const { return connection; }
     // The visual description of `visual` on any screen, or null.
     xcb_visualtype_t* findVisual(xcb_visualid_t visual) const;
-    xcb_atom_t wakeAtom() const { return wakeUpAtom; }
     xcb_atom_t xembedInfoAtom() const { return embedInfoAtom; }
     uint32_t defaultCursor() const { return cursor; }
     // The symbol of a key at the level the X state selects; 0 without a keyboard map.
     uint32_t keysym(uint8_t keycode, uint16_t xState) const;
     bool dispatching() const { return inDispatch; }
+    // Sends what was asked of the server. Outside event handling it also makes
+    // sure that events libxcb read meanwhile are not left waiting: the run loop
+    // only calls back when the descriptor is readable.
+    void flush();
+    // Asks the run loop to come back to the connection soon (to draw).
+    void wakeUp();
+    // Cairo keeps a device per connection; it must be finished before the
+    // connection goes, or a later connection at the same address would inherit it.
+    void holdCairoDevice(cairo_device_t* device);
 
     void addWindow(WindowTarget* window);
     void removeWindow(WindowTarget* window);
@@ -65,6 +75,9 @@ private:
     void setUpKeyboard();
     xcb_atom_t internAtom(const char* name);
     void dispatch(const xcb_generic_event_t& event);
+    void dispatchAll();
+    // Answers whether a wake-up message was among them (and dropped).
+    bool holdQueuedEvents();
 
     xcb_connection_t* connection = nullptr;
     SharedPointer<IRunLoop> runLoop;
@@ -75,12 +88,17 @@ private:
     int users = 0;
     std::vector<WindowTarget*> windows;
     xcb_atom_t wakeUpAtom = XCB_ATOM_NONE;
+    // An unmapped window of our own that receives the wake-up messages.
+    xcb_window_t messageWindow = XCB_WINDOW_NONE;
+    bool wakeUpSent = false;
+    std::vector<xcb_generic_event_t*> held;
     xcb_atom_t embedInfoAtom = XCB_ATOM_NONE;
     xcb_cursor_context_t* cursorContext = nullptr;
     uint32_t cursor = XCB_CURSOR_NONE;
     xkb_context* keyContext = nullptr;
     xkb_keymap* keymap = nullptr;
     xkb_state* keyState = nullptr;
+    cairo_device_t* cairoDevice = nullptr;
 };
 
 } // namespace VSTGUI::X11

@@ -47,8 +47,8 @@ public:
         if (surface)
             cairo_surface_destroy(surface);
         xcb_destroy_window(connection->xcb(), window);
-        xcb_flush(connection->xcb());
         connection->removeWindow(this);
+        connection->flush();
         connection->release();
     }
 
@@ -59,19 +59,8 @@ public:
         if (area.isEmpty())
             return true;
         addPending(area);
-        if (!wakeUpSent && !connection->dispatching()) {
-            // The drawing is done where events are handled: a message to ourselves
-            // makes the connection readable, so the run loop comes back to us.
-            xcb_client_message_event_t message{};
-            message.response_type = XCB_CLIENT_MESSAGE;
-            message.format = 32;
-            message.window = window;
-            message.type = connection->wakeAtom();
-            xcb_send_event(connection->xcb(), 0, window, XCB_EVENT_MASK_NO_EVENT,
-                           reinterpret_cast<const char*>(&message));
-            xcb_flush(connection->xcb());
-            wakeUpSent = true;
-        }
+        // Drawing happens where the events are handled, after them.
+        connection->wakeUp();
         return true;
     }
 
@@ -82,7 +71,7 @@ public:
         const uint32_t values[] = {width, height};
         xcb_configure_window(connection->xcb(), window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                              values);
-        xcb_flush(connection->xcb());
+        connection->flush();
         size = CRect(0, 0, width, height);
         if (surface)
             cairo_xcb_surface_set_size(surface, static_cast<int>(width), static_cast<int>(height));
@@ -107,10 +96,6 @@ public:
             addPending(CRect(expose.x, expose.y, expose.x + expose.width, expose.y + expose.height));
             break;
         }
-        case XCB_CLIENT_MESSAGE:
-            if (reinterpret_cast<const xcb_client_message_event_t&>(event).type == connection->wakeAtom())
-                wakeUpSent = false;
-            break;
         case XCB_BUTTON_PRESS:
             onButtonPress(reinterpret_cast<const xcb_button_press_event_t&>(event));
             break;
@@ -176,6 +161,7 @@ public:
                 pending.clear();
                 return;
             }
+            connection->holdCairoDevice(cairo_surface_get_device(surface));
         }
         // The views may invalidate again while they draw; that goes to the next round.
         const std::vector<CRect> areas = std::move(pending);
@@ -197,6 +183,8 @@ public:
         cairo_surface_flush(surface);
         xcb_flush(connection->xcb());
     }
+
+    bool hasPending() const override { return !pending.empty(); }
 
     static uint32_t pixels(CCoord length)
     {
@@ -265,7 +253,6 @@ private:
     CRect size;
     cairo_surface_t* surface = nullptr;
     std::vector<CRect> pending;
-    bool wakeUpSent = false;
     int32_t lastPressButton = 0;
     uint32_t lastPressTime = 0;
     int lastPressX = 0;
@@ -318,7 +305,7 @@ xcb_window_t createWindow(Connection& connection, xcb_window_t parent, const CRe
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, connection.xembedInfoAtom(), connection.xembedInfoAtom(),
                         32, 2, embedInfo);
     xcb_map_window(c, window);
-    xcb_flush(c);
+    connection.flush();
     return window;
 }
 

@@ -1,0 +1,381 @@
+// The X11 layer against a real X server: a parent window, frames opened in it,
+// the tests' own run loop driving the connection, input injected through XTest
+// and the window's pixels read back.
+#include "platform/vstgui/x11/frameconfig.hpp"
+#include "tests/x11/recordingframe.hpp"
+#include "tests/x11/testdisplay.hpp"
+#include "tests/x11/testrunloop.hpp"
+
+#include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <memory>
+#include <string>
+
+using namespace VSTGUI;
+using namespace BrimlarkTest;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int parentX = 100;
+constexpr int parentY = 80;
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(display.ok()) << "window tests need an X display";
+        parent = display.makeParent(parentX, parentY, 400, 300);
+        runLoop = owned(new TestRunLoop);
+        config.runLoop = runLoop.get();
+    }
+
+    std::unique_ptr<IPlatformFrame> open(RecordingFrame& frame)
+    {
+        return makePlatformFrame(&frame, frame.size, reinterpret_cast<void*>(static_cast<uintptr_t>(parent)),
+                                 PlatformType::kX11EmbedWindowID, &config);
+    }
+
+    bool pixelIs(xcb_window_t window, int x, int y, const CColor& colour)
+    {
+        return runLoop->runUntil([&] { return display.pixel(window, x, y) == colour; }, 3s);
+    }
+
+    TestDisplay display;
+    xcb_window_t parent = 0;
+    SharedPointer<TestRunLoop> runLoop;
+    X11::FrameConfig config;
+};
+
+TEST_F(WindowTest, OpensOneChildWindowThatShowsWhatTheFrameDraws)
+{
+    RecordingFrame frame(CRect(0, 0, 120, 90));
+    auto window = open(frame);
+    ASSERT_TRUE(window);
+
+    const auto children = display.children(parent);
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(display.geometry(children[0]), CRect(0, 0, 120, 90));
+    CRect size;
+    EXPECT_TRUE(window->getSize(size));
+    EXPECT_EQ(size, CRect(0, 0, 120, 90));
+
+    EXPECT_TRUE(pixelIs(children[0], 20, 20, frame.markerColor));
+    EXPECT_TRUE(pixelIs(children[0], 100, 70, frame.background));
+    EXPECT_EQ(display.pixel(children[0], 9, 9), frame.background);
+
+    window.reset();
+    EXPECT_TRUE(TestDisplay::eventually([&] { return display.children(parent).empty(); }));
+}
+
+TEST_F(WindowTest, InvalidRectanglesAreRedrawnFromTheRunLoop)
+{
+    RecordingFrame frame(CRect(0, 0, 120, 90));
+    auto window = open(frame);
+    ASSERT_TRUE(window);
+    const xcb_window_t child = display.children(parent).at(0);
+    ASSERT_TRUE(pixelIs(child, 20, 20, frame.markerColor));
+    runLoop->runFor(50ms);
+
+    // The new picture reaches the screen only inside the invalid rectangles.
+    frame.drawn.clear();
+    frame.background = CColor(10, 20, 250);
+    frame.markerColor = CColor(240, 240, 0);
+    EXPECT_TRUE(window->invalidRect(CRect(60, 40, 80.5, 50)));
+    EXPECT_TRUE(window->invalidRect(CRect(65, 42, 70, 48))); // inside the first
+    EXPECT_TRUE(window->invalidRect(CRect(0, 0, 5, 5)));
+    EXPECT_TRUE(window->invalidRect(CRect(500, 500, 600, 600))); // outside the window
+    EXPECT_TRUE(pixelIs(child, 70, 45, frame.background));
+    runLoop->runFor(50ms);
+    EXPECT_EQ(display.pixel(child, 2, 2), frame.background);
+    EXPECT_EQ(display.pixel(child, 20, 20), CColor(20, 180, 60));
+    EXPECT_EQ(display.pixel(child, 100, 45), CColor(200, 30, 40));
+    ASSERT_EQ(frame.drawn.size(), 2u);
+    EXPECT_EQ(frame.drawn[0], CRect(60, 40, 81, 50));
+    EXPECT_EQ(frame.drawn[1], CRect(0, 0, 5, 5));
+}
+
+TEST_F(WindowTest, ARectangleMadeInvalidWhileDrawingIsDrawnLater)
+{
+    RecordingFrame frame(CRect(0, 0, 120, 90));
+    std::unique_ptr<IPlatformFrame> window;
+    bool again = true;
+    frame.afterDraw = [&] {
+        if (!again)
+            return;
+        again = false;
+        frame.background = CColor(0, 0, 200);
+        window->invalidRect(CRect(50, 50, 60, 60));
+    };
+    window = open(frame);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(pixelIs(display.children(parent).at(0), 55, 55, CColor(0, 0, 200)));
+    EXPECT_EQ(frame.drawn.back(), CRect(50, 50, 60, 60));
+}
+
+TEST_F(WindowTest, PointerInputReachesTheFrameInItsCoordinates)
+{
+    RecordingFrame frame(CRect(0, 0, 200, 150));
+    auto window = open(frame);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(pixelIs(display.children(parent).at(0), 20, 20, frame.markerColor));
+
+    display.movePointer(parentX + 30, parentY + 40);
+    display.click(1);
+    display.click(3);
+    display.movePointer(parentX + 50, parentY + 60);
+    display.click(4);
+    display.click(5);
+    display.movePointer(parentX + 300, parentY + 60); // out of the frame, still in the parent
+    ASSERT_TRUE(runLoop->runUntil([&] { return !frame.callsOf(Call::exited).empty(); }));
+
+    const auto downs = frame.callsOf(Call::down);
+    ASSERT_EQ(downs.size(), 2u);
+    EXPECT_EQ(downs[0].where, CPoint(30, 40));
+    EXPECT_EQ(downs[0].buttons, kLButton);
+    EXPECT_EQ(downs[1].buttons, kRButton);
+    const auto ups = frame.callsOf(Call::up);
+    ASSERT_EQ(ups.size(), 2u);
+    EXPECT_EQ(ups[0].where, CPoint(30, 40));
+    EXPECT_EQ(ups[0].buttons & kButtonMask, kLButton);
+    EXPECT_EQ(ups[1].buttons & kButtonMask, kRButton);
+
+    const auto wheels = frame.callsOf(Call::wheel);
+    ASSERT_EQ(wheels.size(), 2u);
+    EXPECT_EQ(wheels[0].where, CPoint(50, 60));
+    EXPECT_EQ(wheels[0].axis, kMouseWheelAxisY);
+    EXPECT_EQ(wheels[0].distance, 1.0f);
+    EXPECT_EQ(wheels[1].distance, -1.0f);
+
+    const auto moves = frame.callsOf(Call::moved);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back().where, CPoint(50, 60));
+    EXPECT_EQ(frame.callsOf(Call::exited).back().where, CPoint(300, 60));
+}
+
+TEST_F(WindowTest, HeldButtonsAndModifiersGoWithThePointer)
+{
+    RecordingFrame frame(CRect(0, 0, 200, 150));
+    auto window = open(frame);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(pixelIs(display.children(parent).at(0), 20, 20, frame.markerColor));
+    const uint8_t control = display.keycodeOf(XKB_KEY_Control_L);
+    ASSERT_NE(control, 0);
+
+    display.movePointer(parentX + 10, parentY + 10);
+    display.key(control, true);
+    display.button(1, true);
+    display.movePointer(parentX + 20, parentY + 30);
+    display.button(1, false);
+    display.key(control, false);
+    ASSERT_TRUE(runLoop->runUntil([&] { return !frame.callsOf(Call::up).empty(); }));
+
+    EXPECT_EQ(frame.callsOf(Call::down).at(0).buttons, kLButton | kControl);
+    const auto moves = frame.callsOf(Call::moved);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back().where, CPoint(20, 30));
+    EXPECT_EQ(moves.back().buttons, kLButton | kControl);
+}
+
+TEST_F(WindowTest, TwoQuickClicksMakeADoubleClick)
+{
+    RecordingFrame frame(CRect(0, 0, 200, 150));
+    auto window = open(frame);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(pixelIs(display.children(parent).at(0), 20, 20, frame.markerColor));
+
+    display.movePointer(parentX + 30, parentY + 30);
+    display.click(1);
+    display.click(1);
+    display.click(1);
+    ASSERT_TRUE(runLoop->runUntil([&] { return frame.callsOf(Call::down).size() == 3; }));
+    const auto downs = frame.callsOf(Call::down);
+    EXPECT_EQ(downs[0].buttons, kLButton);
+    EXPECT_EQ(downs[1].buttons, kLButton | kDoubleClick);
+    EXPECT_EQ(downs[2].buttons, kLButton);
+}
+
+TEST_F(WindowTest, KeysTypedAfterAClickReachTheFrame)
+{
+    RecordingFrame frame(CRect(0, 0, 200, 150));
+    auto window = open(frame);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(pixelIs(display.children(parent).at(0), 20, 20, frame.markerColor));
+    const uint8_t a = display.keycodeOf(XKB_KEY_a);
+    const uint8_t shift = display.keycodeOf(XKB_KEY_Shift_L);
+    const uint8_t left = display.keycodeOf(XKB_KEY_Left);
+    ASSERT_TRUE(a && shift && left);
+
+    display.movePointer(parentX + 30, parentY + 30);
+    display.click(1);
+    ASSERT_TRUE(runLoop->runUntil([&] { return !frame.callsOf(Call::down).empty(); }));
+    const xcb_window_t child = display.children(parent).at(0);
+    ASSERT_TRUE(TestDisplay::eventually([&] { return display.focus() == child; }));
+    // Away from the window: the keys follow the focus that the click gave.
+    display.movePointer(parentX + 350, parentY + 250);
+    display.key(a, true);
+    display.key(a, false);
+    display.key(shift, true);
+    display.key(a, true);
+    display.key(a, false);
+    display.key(shift, false);
+    display.key(left, true);
+    display.key(left, false);
+    ASSERT_TRUE(runLoop->runUntil([&] { return frame.callsOf(Call::keyUp).size() >= 4; }));
+
+    std::vector<VstKeyCode> downs;
+    for (const Call& call : frame.callsOf(Call::keyDown))
+        downs.push_back(call.key);
+    ASSERT_EQ(downs.size(), 4u);
+    EXPECT_EQ(downs[0].character, 'a');
+    EXPECT_EQ(downs[0].modifier, 0);
+    EXPECT_EQ(downs[1].virt, VKEY_SHIFT);
+    EXPECT_EQ(downs[2].character, 'A');
+    EXPECT_EQ(downs[2].modifier, MODIFIER_SHIFT);
+    EXPECT_EQ(downs[3].virt, VKEY_LEFT);
+    EXPECT_EQ(downs[3].character, 0);
+}
+
+TEST_F(WindowTest, SetSizeResizesTheWindowAndRedrawsIt)
+{
+    RecordingFrame frame(CRect(0, 0, 100, 80));
+    auto window = open(frame);
+    ASSERT_TRUE(window);
+    const xcb_window_t child = display.children(parent).at(0);
+    ASSERT_TRUE(pixelIs(child, 20, 20, frame.markerColor));
+
+    frame.size = CRect(0, 0, 250, 180);
+    EXPECT_TRUE(window->setSize(frame.size));
+    EXPECT_TRUE(TestDisplay::eventually([&] { return display.geometry(child) == CRect(0, 0, 250, 180); }));
+    CRect size;
+    window->getSize(size);
+    EXPECT_EQ(size, CRect(0, 0, 250, 180));
+    EXPECT_TRUE(pixelIs(child, 240, 170, frame.background));
+}
+
+TEST_F(WindowTest, FramesShareOneConnectionForTheirLifetime)
+{
+    const int before = runLoop->references();
+    RecordingFrame first(CRect(0, 0, 50, 50));
+    RecordingFrame second(CRect(0, 0, 60, 60));
+    auto a = open(first);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(runLoop->references(), before + 1);
+    EXPECT_EQ(runLoop->events.size(), 1u);
+
+    // A later frame's run loop is not taken while the first one is held.
+    auto other = owned(new TestRunLoop);
+    X11::FrameConfig otherConfig;
+    otherConfig.runLoop = other.get();
+    auto b = makePlatformFrame(&second, second.size, reinterpret_cast<void*>(static_cast<uintptr_t>(parent)),
+                               PlatformType::kDefaultNative, &otherConfig);
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(other->events.empty());
+    EXPECT_EQ(other->references(), 2);
+    EXPECT_EQ(runLoop->events.size(), 1u);
+    EXPECT_TRUE(TestDisplay::eventually([&] { return display.children(parent).size() == 2; }));
+
+    a.reset();
+    EXPECT_EQ(runLoop->events.size(), 1u);
+    ASSERT_TRUE(TestDisplay::eventually([&] { return display.children(parent).size() == 1; }));
+    // The remaining frame is still driven by the first frame's loop.
+    const xcb_window_t child = display.children(parent).at(0);
+    EXPECT_TRUE(pixelIs(child, 20, 20, second.markerColor));
+
+    b.reset();
+    EXPECT_TRUE(runLoop->events.empty());
+    EXPECT_EQ(runLoop->eventUnregistrations, 1);
+    EXPECT_EQ(runLoop->references(), before);
+
+    // The next first frame connects anew on its own run loop.
+    auto c = makePlatformFrame(&second, second.size, reinterpret_cast<void*>(static_cast<uintptr_t>(parent)),
+                               PlatformType::kX11EmbedWindowID, &otherConfig);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(other->events.size(), 1u);
+    c.reset();
+    EXPECT_TRUE(other->events.empty());
+    EXPECT_EQ(other->references(), 2);
+}
+
+class CountingTimer : public IPlatformTimerCallback {
+public:
+    int fired = 0;
+    void fire() override { ++fired; }
+};
+
+TEST_F(WindowTest, TimersRunOnTheLoopOfTheOpenFrames)
+{
+    CountingTimer callback;
+    auto timer = makePlatformTimer(&callback);
+    ASSERT_TRUE(timer);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(timer->start(10));
+    EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
+
+    RecordingFrame frame(CRect(0, 0, 50, 50));
+    auto window = open(frame);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(timer->start(10));
+    ASSERT_EQ(runLoop->timers.size(), 1u);
+    EXPECT_EQ(runLoop->timers[0].interval, 10u);
+    EXPECT_TRUE(runLoop->runUntil([&] { return callback.fired >= 3; }, 2s));
+
+    // Restarting changes the interval without a second registration.
+    EXPECT_TRUE(timer->start(25));
+    ASSERT_EQ(runLoop->timers.size(), 1u);
+    EXPECT_EQ(runLoop->timers[0].interval, 25u);
+
+    // Stopping after the last frame closed still reaches the loop it runs on.
+    window.reset();
+    EXPECT_EQ(runLoop->timers.size(), 1u);
+    timer->stop();
+    EXPECT_TRUE(runLoop->timers.empty());
+    const int fired = callback.fired;
+    runLoop->runFor(50ms);
+    EXPECT_EQ(callback.fired, fired);
+
+    // A timer destroyed while running leaves the loop too.
+    window = open(frame);
+    ASSERT_TRUE(timer->start(10));
+    timer.reset();
+    EXPECT_TRUE(runLoop->timers.empty());
+}
+
+TEST_F(WindowTest, ParentsThatAreNoWindowAreRefused)
+{
+    const xcb_window_t inputOnly = display.makeParent(0, 0, 10, 10, XCB_WINDOW_CLASS_INPUT_ONLY);
+    const uintptr_t nowhere = display.root() + 0x3FFFFF; // an id that names nothing
+    for (const uintptr_t bad : {nowhere, static_cast<uintptr_t>(inputOnly)}) {
+        SCOPED_TRACE(bad);
+        RecordingFrame frame(CRect(0, 0, 50, 50));
+        ::testing::internal::CaptureStderr();
+        auto window = makePlatformFrame(&frame, frame.size, reinterpret_cast<void*>(bad),
+                                        PlatformType::kX11EmbedWindowID, &config);
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(window);
+        EXPECT_NE(message.find("parent"), std::string::npos) << message;
+        // The connection made for it is gone again, and so is the hold on the run loop.
+        EXPECT_TRUE(runLoop->events.empty());
+        EXPECT_EQ(runLoop->references(), 2);
+    }
+}
+
+TEST_F(WindowTest, ARunLoopThatRefusesTheConnectionOpensNoWindow)
+{
+    runLoop->refuse = true;
+    RecordingFrame frame(CRect(0, 0, 50, 50));
+    ::testing::internal::CaptureStderr();
+    auto window = open(frame);
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(window);
+    EXPECT_NE(message.find("run loop"), std::string::npos) << message;
+    EXPECT_EQ(runLoop->references(), 2);
+
+    // Nothing is left behind that would spoil the next frame.
+    runLoop->refuse = false;
+    window = open(frame);
+    EXPECT_TRUE(window);
+}
+
+} // namespace
