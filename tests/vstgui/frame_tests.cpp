@@ -1,0 +1,413 @@
+// The frame: opening on the platform, redraw requests, drawing order and event dispatch.
+#include "tests/vstgui/fakeplatform.hpp"
+#include "tests/vstgui/probes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace VSTGUI;
+using namespace BrimlarkTest;
+
+namespace {
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FakePlatform::get().reset();
+        frame = owned(new CFrame(CRect(0, 0, 200, 100), &editor));
+    }
+    void open() { ASSERT_TRUE(frame->open(nullptr)); }
+    FakePlatformFrame* platform() { return FakePlatform::get().lastFrame(); }
+    ProbeView* add(const std::string& name, const CRect& r, CViewContainer* into = nullptr)
+    {
+        auto v = new ProbeView(name, r, &log, &lifetimes);
+        (into ? into : frame.get())->addView(v);
+        return v;
+    }
+    CMouseEventResult down(CPoint p, int32_t buttons = kLButton) { return frame->platformOnMouseDown(p, buttons); }
+    CMouseEventResult move(CPoint p, int32_t buttons = 0) { return frame->platformOnMouseMoved(p, buttons); }
+    CMouseEventResult up(CPoint p, int32_t buttons = kLButton) { return frame->platformOnMouseUp(p, buttons); }
+    bool key(char c, uint8_t virt = 0)
+    {
+        VstKeyCode k;
+        k.character = c;
+        k.virt = virt;
+        return frame->platformOnKeyDown(k);
+    }
+
+    Log log;
+    Lifetimes lifetimes;
+    RecordingEditor editor;
+    SharedPointer<CFrame> frame;
+};
+
+TEST_F(FrameTest, OpenWithoutAWindowAnswersFalseAndTheFrameStaysUsable)
+{
+    FakePlatform::get().refuseFrames = true;
+    EXPECT_FALSE(frame->open(nullptr, PlatformType::kX11EmbedWindowID));
+    EXPECT_FALSE(frame->isOpen());
+    auto v = add("a", CRect(10, 10, 50, 50));
+    v->invalid();
+    EXPECT_EQ(down(CPoint(20, 20)), kMouseEventHandled);
+    EXPECT_EQ(up(CPoint(20, 20)), kMouseEventHandled);
+    frame->idle();
+    frame->close();
+    EXPECT_EQ(lifetimes.destroyed, 1);
+}
+
+TEST_F(FrameTest, OpenHandsTheFrameToThePlatformOnceOnly)
+{
+    open();
+    ASSERT_NE(platform(), nullptr);
+    EXPECT_EQ(platform()->callback, static_cast<IPlatformFrameCallback*>(frame.get()));
+    EXPECT_EQ(platform()->size, CRect(0, 0, 200, 100));
+    EXPECT_FALSE(frame->open(nullptr));
+    EXPECT_EQ(FakePlatform::get().frames.size(), 1u);
+    frame->close();
+    EXPECT_TRUE(FakePlatform::get().frames.empty());
+}
+
+TEST_F(FrameTest, InvalidRectanglesReachThePlatformInFrameCoordinates)
+{
+    open();
+    auto box = new CViewContainer(CRect(100, 40, 180, 90));
+    frame->addView(box);
+    auto inner = add("inner", CRect(5, 5, 15, 25), box);
+    auto edge = add("edge", CRect(190, 90, 260, 140));
+    platform()->invalidRects.clear();
+
+    inner->invalid();
+    edge->invalid();
+    inner->setVisible(false);
+    platform()->invalidRects.push_back(CRect()); // marker: nothing for a hidden view below
+    inner->invalid();
+    const std::vector<CRect> expected{CRect(105, 45, 115, 65), CRect(190, 90, 200, 100), CRect(105, 45, 115, 65),
+                                      CRect()};
+    EXPECT_EQ(platform()->invalidRects, expected);
+}
+
+TEST_F(FrameTest, IdleRedrawsDirtyViewsOnly)
+{
+    open();
+    auto a = new ProbeControl(CRect(0, 0, 10, 10));
+    auto b = new ProbeControl(CRect(20, 0, 30, 10));
+    frame->addView(a);
+    frame->addView(b);
+    a->setDirty(false);
+    b->setDirty(false);
+    platform()->invalidRects.clear();
+    b->setValue(0.3f); // a changed value leaves the control dirty
+    frame->idle();
+    EXPECT_EQ(platform()->invalidRects, std::vector<CRect>{CRect(20, 0, 30, 10)});
+    EXPECT_FALSE(b->isDirty());
+    platform()->invalidRects.clear();
+    frame->idle();
+    EXPECT_TRUE(platform()->invalidRects.empty());
+}
+
+TEST_F(FrameTest, DrawsBackgroundThenChildrenInOrderEachClippedToItsRectangle)
+{
+    open();
+    frame->setBackgroundColor(CColor(10, 120, 10));
+    auto below = add("below", CRect(20, 20, 80, 80));
+    below->color = CColor(200, 0, 0);
+    auto above = add("above", CRect(60, 30, 120, 70));
+    above->color = CColor(0, 0, 200);
+    auto hidden = add("hidden", CRect(0, 0, 200, 100));
+    hidden->setVisible(false);
+    auto box = new CViewContainer(CRect(140, 10, 190, 90));
+    box->setBackgroundColor(CColor(250, 250, 0));
+    frame->addView(box);
+    auto inner = add("inner", CRect(10, 10, 20, 20), box);
+    inner->color = CColor(0, 0, 0);
+
+    Image image(200, 100);
+    {
+        CDrawContext context(image.surface());
+        frame->platformDrawRect(context, CRect(0, 0, 200, 100));
+    }
+    EXPECT_EQ(image.pixel(5, 5), CColor(10, 120, 10));
+    EXPECT_EQ(image.pixel(30, 30), CColor(200, 0, 0));
+    EXPECT_EQ(image.pixel(70, 50), CColor(0, 0, 200));  // the later view lies on top
+    EXPECT_EQ(image.pixel(19, 50), CColor(10, 120, 10)); // draw outside a view is clipped
+    EXPECT_EQ(image.pixel(121, 50), CColor(10, 120, 10));
+    EXPECT_EQ(image.pixel(145, 15), CColor(250, 250, 0));
+    EXPECT_EQ(image.pixel(150, 20), CColor(0, 0, 0)); // child coordinates are the container's
+    EXPECT_EQ(image.pixel(160, 30), CColor(250, 250, 0));
+
+    // Only the asked-for area is painted.
+    Image partial(200, 100);
+    partial.fill(CColor(255, 255, 255));
+    {
+        CDrawContext context(partial.surface());
+        frame->platformDrawRect(context, CRect(0, 0, 40, 40));
+    }
+    EXPECT_EQ(partial.pixel(30, 30), CColor(200, 0, 0));
+    EXPECT_EQ(partial.pixel(50, 50), CColor(255, 255, 255));
+}
+
+TEST_F(FrameTest, APressCapturesMovesAndReleaseUntilTheRelease)
+{
+    open();
+    add("a", CRect(0, 0, 50, 50));
+    add("b", CRect(100, 0, 150, 50));
+    down(CPoint(10, 10));
+    move(CPoint(120, 20), kLButton);
+    up(CPoint(130, 30));
+    move(CPoint(110, 10));
+    EXPECT_EQ(log, (Log{"a down (10,10)", "b entered (120,20)", "a moved (120,20)", "a up (130,30)",
+                        "b moved (110,10)"}));
+}
+
+TEST_F(FrameTest, APressThatNeedsNoMovesTakesNoCapture)
+{
+    open();
+    auto a = add("a", CRect(0, 0, 50, 50));
+    a->downResult = kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    add("b", CRect(100, 0, 150, 50));
+    EXPECT_EQ(down(CPoint(10, 10)), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    log.clear();
+    move(CPoint(120, 20), kLButton);
+    EXPECT_EQ(up(CPoint(120, 20)), kMouseEventNotHandled);
+    EXPECT_EQ(log, (Log{"b entered (120,20)", "b moved (120,20)"}));
+}
+
+TEST_F(FrameTest, OnlyTheTopmostVisibleViewUnderThePressGetsIt)
+{
+    open();
+    add("below", CRect(0, 0, 100, 100));
+    auto above = add("above", CRect(20, 20, 60, 60));
+    above->downResult = kMouseEventNotHandled;
+    auto hidden = add("hidden", CRect(0, 0, 200, 100));
+    hidden->setVisible(false);
+    EXPECT_EQ(down(CPoint(30, 30)), kMouseEventNotHandled);
+    EXPECT_EQ(down(CPoint(80, 80)), kMouseEventHandled);
+    EXPECT_EQ(log, (Log{"above down (30,30)", "below down (80,80)"}));
+}
+
+TEST_F(FrameTest, EnterAndExitComeInPairsOutermostFirstIn)
+{
+    open();
+    auto box = new ProbeContainer("box", CRect(100, 0, 200, 100), &log);
+    frame->addView(box);
+    add("inner", CRect(10, 10, 50, 50), box);
+    add("a", CRect(0, 0, 50, 50));
+    move(CPoint(10, 10));
+    move(CPoint(20, 20)); // within a: no new events
+    move(CPoint(120, 20));
+    move(CPoint(170, 80)); // leaves inner, stays in box
+    move(CPoint(120, 20));
+    CPoint outside(250, 50);
+    frame->platformOnMouseExited(outside, 0);
+    const Log expected{"a entered (10,10)",       "a moved (10,10)",     "a moved (20,20)",
+                       "a exited (120,20)",       "box entered (120,20)", "inner entered (20,20)",
+                       "inner moved (20,20)",     "inner exited (70,80)", "inner entered (20,20)",
+                       "inner moved (20,20)",     "inner exited (150,50)", "box exited (250,50)"};
+    EXPECT_EQ(log, expected);
+    EXPECT_TRUE(frame->getMouseViews().empty());
+}
+
+struct Observer : IMouseObserver {
+    Log* log;
+    CMouseEventResult downResult = kMouseEventNotHandled;
+    explicit Observer(Log* l) : log(l) {}
+    void onMouseEntered(CView*, CFrame*) override { log->push_back("observer entered"); }
+    void onMouseExited(CView*, CFrame*) override { log->push_back("observer exited"); }
+    CMouseEventResult onMouseMoved(CFrame*, const CPoint& where, const CButtonState&) override
+    {
+        log->push_back("observer moved " + at(where));
+        return kMouseEventNotHandled;
+    }
+    CMouseEventResult onMouseDown(CFrame*, const CPoint& where, const CButtonState& buttons) override
+    {
+        log->push_back("observer down " + at(where) + " " + std::to_string(int32_t(buttons)));
+        return downResult;
+    }
+};
+
+TEST_F(FrameTest, MouseObserversSeeEventsBeforeTheViewsAndCanKeepAPress)
+{
+    open();
+    Observer observer(&log);
+    frame->registerMouseObserver(&observer);
+    frame->registerMouseObserver(&observer); // registered once only
+    add("a", CRect(0, 0, 50, 50));
+    move(CPoint(10, 10));
+    down(CPoint(10, 10), kRButton | kShift);
+    up(CPoint(10, 10), kRButton);
+    observer.downResult = kMouseEventHandled;
+    EXPECT_EQ(down(CPoint(12, 12), kRButton), kMouseEventHandled);
+    frame->unregisterMouseObserver(&observer);
+    down(CPoint(14, 14));
+    const Log expected{"observer moved (10,10)", "a entered (10,10)", "observer entered", "a moved (10,10)",
+                       "observer down (10,10) 24", "a down (10,10)",  "a up (10,10)", "observer down (12,12) 8",
+                       "a down (14,14)"};
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(FrameTest, KeysGoToTheFocusViewThenItsParentsThenTheEditor)
+{
+    open();
+    auto box = new ProbeContainer("box", CRect(100, 0, 200, 100), &log);
+    frame->addView(box);
+    auto inner = add("inner", CRect(0, 0, 50, 50), box);
+    inner->setWantsFocus(true);
+    add("plain", CRect(0, 0, 50, 50));
+
+    EXPECT_FALSE(key('x')); // nothing has the focus: the editor is asked and declines
+    down(CPoint(110, 10));
+    up(CPoint(110, 10));
+    EXPECT_EQ(frame->getFocusView(), inner);
+    down(CPoint(10, 10)); // a view that wants no focus leaves it where it is
+    up(CPoint(10, 10));
+    EXPECT_EQ(frame->getFocusView(), inner);
+    EXPECT_TRUE(key('t')); // inner declines, its container takes it
+    inner->keyResult = 1;
+    EXPECT_TRUE(key('u'));
+    Log keys;
+    for (auto& s : log)
+        if (s.find("key") != std::string::npos || s.find("Focus") != std::string::npos)
+            keys.push_back(s);
+    for (auto& s : editor.log)
+        keys.push_back(s);
+    EXPECT_EQ(keys, (Log{"inner takeFocus", "inner key t", "box key t", "inner key u", "editor key x"}));
+}
+
+TEST_F(FrameTest, RemovingTheFocusViewClearsTheFocus)
+{
+    open();
+    auto a = add("a", CRect(0, 0, 50, 50));
+    a->setWantsFocus(true);
+    frame->setFocusView(a);
+    frame->removeView(a);
+    EXPECT_EQ(frame->getFocusView(), nullptr);
+    EXPECT_EQ(lifetimes.destroyed, 1);
+    EXPECT_FALSE(key('k'));
+    EXPECT_EQ(log, (Log{"a takeFocus", "a looseFocus"}));
+}
+
+TEST_F(FrameTest, EscapeCancelsTheGestureAndTheReleaseGoesNowhere)
+{
+    open();
+    add("a", CRect(0, 0, 50, 50));
+    down(CPoint(10, 10));
+    EXPECT_TRUE(key(0, VKEY_ESCAPE));
+    up(CPoint(10, 10));
+    EXPECT_FALSE(key(0, VKEY_ESCAPE)); // no gesture: an ordinary key nobody takes
+    // The release finds the pointer over a, which hears of it then.
+    EXPECT_EQ(log, (Log{"a down (10,10)", "a cancel", "a entered (10,10)"}));
+}
+
+TEST_F(FrameTest, TheWheelGoesToTheTopmostViewInItsCoordinates)
+{
+    open();
+    auto box = new CViewContainer(CRect(100, 0, 200, 100));
+    frame->addView(box);
+    auto inner = add("inner", CRect(10, 10, 50, 50), box);
+    EXPECT_TRUE(frame->platformOnMouseWheel(CPoint(120, 30), kMouseWheelAxisY, 1.5f, 0));
+    inner->wheelResult = false;
+    EXPECT_FALSE(frame->platformOnMouseWheel(CPoint(130, 40), kMouseWheelAxisX, -1.f, 0));
+    EXPECT_FALSE(frame->platformOnMouseWheel(CPoint(5, 5), kMouseWheelAxisY, 1.f, 0));
+    EXPECT_EQ(log, (Log{"inner wheel (20,30) y 1.500000", "inner wheel (30,40) x -1.000000"}));
+}
+
+TEST_F(FrameTest, GetViewAtFindsTheFramesOwnChildUnlessAskedToGoDeeper)
+{
+    auto box = new CViewContainer(CRect(100, 0, 200, 100));
+    frame->addView(box);
+    auto inner = add("inner", CRect(10, 10, 50, 50), box);
+    auto hidden = add("hidden", CRect(0, 0, 50, 50));
+    hidden->setVisible(false);
+    EXPECT_EQ(frame->getViewAt(CPoint(120, 20)), box);
+    EXPECT_EQ(frame->getViewAt(CPoint(120, 20), GetViewOptions().deep()), inner);
+    EXPECT_EQ(frame->getViewAt(CPoint(10, 10)), nullptr);
+    EXPECT_EQ(frame->getViewAt(CPoint(10, 10), GetViewOptions().includeInvisible()), hidden);
+}
+
+TEST_F(FrameTest, NestedEditsReachTheEditorOnceForTheOutermostPair)
+{
+    RecordingListener listener;
+    auto control = new ProbeControl(CRect(0, 0, 10, 10), &listener, 42);
+    control->beginEdit(); // not in a frame yet: nothing reaches an editor
+    control->endEdit();
+    frame->addView(control);
+    control->beginEdit();
+    control->beginEdit();
+    EXPECT_TRUE(control->isEditing());
+    control->endEdit();
+    EXPECT_TRUE(control->isEditing());
+    control->endEdit();
+    control->endEdit(); // unbalanced: ignored
+    EXPECT_FALSE(control->isEditing());
+    EXPECT_EQ(editor.log, (Log{"begin 42", "end 42"}));
+    EXPECT_EQ(listener.log, (Log{"listener begin 42", "listener end 42", "listener begin 42", "listener end 42"}));
+}
+
+TEST_F(FrameTest, CtrlClickResetInsideADragReachesTheEditorOnce)
+{
+    RecordingListener listener;
+    auto control = new ProbeControl(CRect(0, 0, 10, 10), &listener, 7);
+    frame->addView(control);
+    control->setValue(0.2f);
+    control->setDefaultValue(0.8f);
+    control->beginEdit();
+    EXPECT_TRUE(control->checkDefaultValue(kLButton | kControl));
+    control->endEdit();
+    EXPECT_FLOAT_EQ(control->getValue(), 0.8f);
+    EXPECT_EQ(editor.log, (Log{"begin 7", "end 7"}));
+    EXPECT_EQ(listener.log, (Log{"listener begin 7", "value 7 0.800000", "listener end 7"}));
+}
+
+TEST_F(FrameTest, EveryViewIsFreedOnceWhenTheFrameGoes)
+{
+    Lifetimes kept;
+    auto control = new ProbeControl(CRect(0, 0, 10, 10), nullptr, 1, &kept);
+    frame->addView(control);              // the frame adopts the creation reference
+    SharedPointer<ProbeControl> held(control); // and this one is ours, as an editor's map keeps one
+    auto box = new ProbeContainer("box", CRect(100, 0, 200, 100), &log, &lifetimes);
+    frame->addView(box);
+    add("inner", CRect(0, 0, 10, 10), box);
+    add("a", CRect(0, 0, 10, 10));
+    auto taken = add("taken", CRect(20, 0, 30, 10));
+    ASSERT_TRUE(frame->removeView(taken, false)); // ownership passes back to us
+    EXPECT_EQ(lifetimes.destroyed, 0);
+    open();
+    frame = nullptr;
+    EXPECT_EQ(lifetimes.destroyed, 3); // box, inner, a
+    EXPECT_EQ(kept.destroyed, 0);
+    EXPECT_EQ(held->getFrame(), nullptr);
+    EXPECT_FALSE(held->isAttached());
+    taken->forget();
+    EXPECT_EQ(lifetimes.destroyed, 4);
+    held = nullptr;
+    EXPECT_EQ(kept.destroyed, 1);
+}
+
+class SelfRemovingView : public ProbeView {
+public:
+    using ProbeView::ProbeView;
+    CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override
+    {
+        ProbeView::onMouseDown(where, buttons);
+        getParentView()->asViewContainer()->removeView(this);
+        return kMouseEventHandled;
+    }
+};
+
+TEST_F(FrameTest, AViewThatRemovesItselfDuringItsPressIsFreedOnceAndTakesNoCapture)
+{
+    open();
+    add("under", CRect(0, 0, 100, 100));
+    frame->addView(new SelfRemovingView("gone", CRect(0, 0, 50, 50), &log, &lifetimes));
+    EXPECT_EQ(down(CPoint(10, 10)), kMouseEventHandled);
+    EXPECT_EQ(lifetimes.destroyed, 1);
+    move(CPoint(20, 20), kLButton);
+    EXPECT_EQ(up(CPoint(20, 20)), kMouseEventNotHandled);
+    EXPECT_EQ(log, (Log{"gone down (10,10)", "under entered (20,20)", "under moved (20,20)"}));
+    frame = nullptr;
+    EXPECT_EQ(lifetimes.destroyed, 2);
+}
+
+} // namespace
