@@ -2,12 +2,26 @@
 // interfaces lays them out.
 #pragma once
 
+#include "platform/vst3/controllerinterfaces.hpp"
 #include "tests/vst3/rawabi.hpp"
+
+#include <cstddef>
+#include <typeinfo>
 
 #include <string>
 #include <vector>
 
 namespace rawhost {
+
+// A vtable as the C++ ABI lays it out: offset to the whole object and type information
+// before the slots. The type information is the interface's, as a host's own class
+// would carry, so run-time type checks accept the object; the slots are ours.
+template <size_t N>
+struct Table {
+    std::ptrdiff_t offsetToTop;
+    const std::type_info* type;
+    const void* slots[N];
+};
 
 // Answers FUnknown only; counts references.
 struct Unknown {
@@ -27,10 +41,12 @@ struct Unknown {
     static unsigned addRef(Unknown* self) { return static_cast<unsigned>(++self->refs); }
     static unsigned release(Unknown* self) { return static_cast<unsigned>(--self->refs); }
 
-    static inline const void* const table[] = {reinterpret_cast<const void*>(&queryInterface),
-                                            reinterpret_cast<const void*>(&addRef),
-                                            reinterpret_cast<const void*>(&release)};
-    Unknown() : vtable(table) {}
+    static inline const Table<3> table{0,
+                                       &typeid(Steinberg::FUnknown),
+                                       {reinterpret_cast<const void*>(&queryInterface),
+                                        reinterpret_cast<const void*>(&addRef),
+                                        reinterpret_cast<const void*>(&release)}};
+    Unknown() : vtable(table.slots) {}
 };
 
 // A component handler recording the edits it receives, one line per call.
@@ -72,12 +88,14 @@ struct ComponentHandler {
         return 0;
     }
 
-    static inline const void* const table[] = {
-        reinterpret_cast<const void*>(&queryInterface), reinterpret_cast<const void*>(&addRef),
-        reinterpret_cast<const void*>(&release),        reinterpret_cast<const void*>(&beginEdit),
-        reinterpret_cast<const void*>(&performEdit),    reinterpret_cast<const void*>(&endEdit),
-        reinterpret_cast<const void*>(&restartComponent)};
-    ComponentHandler() : vtable(table) {}
+    static inline const Table<7> table{
+        0,
+        &typeid(Steinberg::Vst::IComponentHandler),
+        {reinterpret_cast<const void*>(&queryInterface), reinterpret_cast<const void*>(&addRef),
+         reinterpret_cast<const void*>(&release), reinterpret_cast<const void*>(&beginEdit),
+         reinterpret_cast<const void*>(&performEdit), reinterpret_cast<const void*>(&endEdit),
+         reinterpret_cast<const void*>(&restartComponent)}};
+    ComponentHandler() : vtable(table.slots) {}
 };
 
 } // namespace rawhost
