@@ -17,7 +17,8 @@ class CFrame;
 class VSTGUIEditorInterface {
 public:
     virtual ~VSTGUIEditorInterface() = default;
-    virtual void doIdleStuff() {}
+    // Redraws what the views marked dirty since the last call.
+    virtual void doIdleStuff();
     virtual void beginEdit(int32_t /*index*/) {}
     virtual void endEdit(int32_t /*index*/) {}
     virtual CFrame* getFrame() const { return frame; }
@@ -120,5 +121,11 @@ private:
     std::vector<SharedPointer<CView>> mouseViews;
     SharedPointer<CView> focusView;
 };
+
+inline void VSTGUIEditorInterface::doIdleStuff()
+{
+    if (frame)
+        frame->idle();
+}
 
 } // namespace VSTGUI
