@@ -199,7 +199,7 @@ public:
     {
         SharedPointer<COptionMenuPopup> keep(this);
         const int32_t row = rowAt(where);
-        COptionMenu* owner = menu;
+        SharedPointer<COptionMenu> owner(menu); // closing gives back the list's reference on it
         if (owner)
             owner->closePopup();
         if (owner && row >= 0) {
@@ -227,16 +227,17 @@ public:
         if (!menu)
             return -1;
         SharedPointer<COptionMenuPopup> keep(this);
-        const int32_t n = menu->getNbEntries();
+        SharedPointer<COptionMenu> owner(menu);
+        const int32_t n = owner->getNbEntries();
         switch (key.virt) {
         case VKEY_ESCAPE:
-            menu->closePopup();
+            owner->closePopup();
             return 1;
         case VKEY_UP:
         case VKEY_DOWN: {
             const int32_t step = key.virt == VKEY_UP ? -1 : 1;
             for (int32_t i = highlighted + step; i >= 0 && i < n; i += step) {
-                const CMenuItem* item = menu->getEntry(i);
+                const CMenuItem* item = owner->getEntry(i);
                 if (item->isEnabled() && !item->isSeparator()) {
                     highlighted = i;
                     invalidRect(list);
@@ -247,7 +248,6 @@ public:
         }
         case VKEY_RETURN:
         case VKEY_ENTER: {
-            COptionMenu* owner = menu;
             const int32_t chosen = highlighted;
             owner->closePopup();
             const CMenuItem* item = owner->getEntry(chosen);

@@ -385,6 +385,40 @@ TEST_F(FrameTest, EveryViewIsFreedOnceWhenTheFrameGoes)
     EXPECT_EQ(kept.destroyed, 1);
 }
 
+TEST_F(FrameTest, AddViewRefusesWhatItCannotTakeAndInsertsBeforeAChild)
+{
+    auto a = add("a", CRect(0, 0, 10, 10));
+    auto b = add("b", CRect(0, 0, 10, 10));
+    auto c = new ProbeView("c", CRect(0, 0, 10, 10), &log, &lifetimes);
+    EXPECT_FALSE(frame->addView(nullptr));
+    EXPECT_FALSE(frame->addView(a));            // already a child
+    auto stranger = owned(new ProbeView("s", CRect(), &log));
+    EXPECT_FALSE(frame->addView(c, stranger)); // not a child to insert before
+    EXPECT_TRUE(frame->addView(c, b));
+    EXPECT_EQ(frame->getView(0), a);
+    EXPECT_EQ(frame->getView(1), c);
+    EXPECT_EQ(frame->getView(2), b);
+    EXPECT_EQ(a->getNbReference(), 1); // a refused add took no reference
+    EXPECT_FALSE(frame->removeView(stranger));
+}
+
+TEST_F(FrameTest, AViewHiddenOrRemovedUnderThePointerLeavesTheHoverChain)
+{
+    open();
+    add("under", CRect(0, 0, 100, 100));
+    auto top = add("top", CRect(0, 0, 50, 50));
+    move(CPoint(10, 10));
+    top->setVisible(false);
+    move(CPoint(11, 11));
+    top->setVisible(true);
+    move(CPoint(12, 12));
+    frame->removeView(top);
+    move(CPoint(13, 13));
+    EXPECT_EQ(log, (Log{"top entered (10,10)", "top moved (10,10)", "top exited (11,11)", "under entered (11,11)",
+                        "under moved (11,11)", "under exited (12,12)", "top entered (12,12)", "top moved (12,12)",
+                        "under entered (13,13)", "under moved (13,13)"}));
+}
+
 class SelfRemovingView : public ProbeView {
 public:
     using ProbeView::ProbeView;
