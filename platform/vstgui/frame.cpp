@@ -164,7 +164,7 @@ void CFrame::onViewRemoved(CView* view)
 // Every view under the point, outermost first, in the same order the events travel.
 void CFrame::updateMouseViews(const CPoint& where, const CButtonState& buttons)
 {
-    std::vector<CView*> now;
+    std::vector<SharedPointer<CView>> now; // held: an enter handler may remove views
     CPoint local = where;
     const CViewContainer* container = this;
     while (container) {
@@ -178,17 +178,19 @@ void CFrame::updateMouseViews(const CPoint& where, const CButtonState& buttons)
         }
         if (!hit)
             break;
-        now.push_back(hit);
+        now.emplace_back(hit);
         container = hit->asViewContainer();
         if (container)
             local.offsetInverse(container->getChildOrigin());
     }
     size_t keep = 0;
-    while (keep < now.size() && keep < mouseViews.size() && mouseViews[keep].get() == now[keep])
+    while (keep < now.size() && keep < mouseViews.size() && mouseViews[keep] == now[keep])
         ++keep;
     exitMouseViews(keep, where, buttons);
     for (size_t i = keep; i < now.size(); ++i) {
-        SharedPointer<CView> v(now[i]);
+        const SharedPointer<CView>& v = now[i];
+        if (v->getFrame() != this)
+            break; // removed by an earlier handler
         mouseViews.push_back(v);
         CPoint p = where;
         v->frameToLocal(p);

@@ -419,6 +419,30 @@ TEST_F(FrameTest, AViewHiddenOrRemovedUnderThePointerLeavesTheHoverChain)
                         "under entered (13,13)", "under moved (13,13)"}));
 }
 
+class EmptiedOnEnter : public ProbeContainer {
+public:
+    using ProbeContainer::ProbeContainer;
+    CMouseEventResult onMouseEntered(CPoint& where, const CButtonState& buttons) override
+    {
+        ProbeContainer::onMouseEntered(where, buttons);
+        removeAll();
+        return kMouseEventHandled;
+    }
+};
+
+TEST_F(FrameTest, AViewRemovedByAnEnterHandlerIsNotEnteredAndIsFreedOnce)
+{
+    open();
+    auto box = new EmptiedOnEnter("box", CRect(0, 0, 100, 100), &log);
+    frame->addView(box);
+    add("inner", CRect(10, 10, 50, 50), box);
+    move(CPoint(20, 20));
+    EXPECT_EQ(lifetimes.destroyed, 1);
+    EXPECT_EQ(log, (Log{"box entered (20,20)"}));
+    ASSERT_EQ(frame->getMouseViews().size(), 1u);
+    EXPECT_EQ(frame->getMouseViews()[0].get(), box);
+}
+
 class SelfRemovingView : public ProbeView {
 public:
     using ProbeView::ProbeView;
