@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 
 namespace VSTGUI {
 
@@ -215,6 +216,23 @@ void CFrame::exitMouseViews(size_t keep, const CPoint& where, const CButtonState
     }
 }
 
+namespace {
+
+// The window system calls in from the host's run loop: nothing may be thrown back.
+template <typename R, typename F> R guarded(const char* what, R fallback, F&& f) noexcept
+{
+    try {
+        return f();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Brimlark: %s failed: %s\n", what, e.what());
+    } catch (...) {
+        std::fprintf(stderr, "Brimlark: %s failed\n", what);
+    }
+    return fallback;
+}
+
+} // namespace
+
 void CFrame::platformDrawRect(CDrawContext& context, const CRect& rect)
 {
     CRect r = rect;
@@ -223,73 +241,88 @@ void CFrame::platformDrawRect(CDrawContext& context, const CRect& rect)
         return;
     SharedPointer<CFrame> keep(this);
     context.saveGlobalState();
-    context.setClipRect(r);
-    drawRect(&context, r);
+    guarded("drawing", false, [&] {
+        context.setClipRect(r);
+        drawRect(&context, r);
+        return true;
+    });
     context.restoreGlobalState();
 }
 
 CMouseEventResult CFrame::platformOnMouseDown(CPoint& where, const CButtonState& buttons)
 {
     SharedPointer<CFrame> keep(this);
-    for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers))
-        if (o->onMouseDown(this, where, buttons) == kMouseEventHandled)
-            return kMouseEventHandled;
-    return CViewContainer::onMouseDown(where, buttons);
+    return guarded("a mouse press", kMouseEventNotHandled, [&] {
+        for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers))
+            if (o->onMouseDown(this, where, buttons) == kMouseEventHandled)
+                return kMouseEventHandled;
+        return CViewContainer::onMouseDown(where, buttons);
+    });
 }
 
 CMouseEventResult CFrame::platformOnMouseMoved(CPoint& where, const CButtonState& buttons)
 {
     SharedPointer<CFrame> keep(this);
-    for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers))
-        if (o->onMouseMoved(this, where, buttons) == kMouseEventHandled)
-            return kMouseEventHandled;
-    updateMouseViews(where, buttons);
-    return CViewContainer::onMouseMoved(where, buttons);
+    return guarded("a mouse move", kMouseEventNotHandled, [&] {
+        for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers))
+            if (o->onMouseMoved(this, where, buttons) == kMouseEventHandled)
+                return kMouseEventHandled;
+        updateMouseViews(where, buttons);
+        return CViewContainer::onMouseMoved(where, buttons);
+    });
 }
 
 CMouseEventResult CFrame::platformOnMouseUp(CPoint& where, const CButtonState& buttons)
 {
     SharedPointer<CFrame> keep(this);
-    const CMouseEventResult result = CViewContainer::onMouseUp(where, buttons);
-    updateMouseViews(where, buttons);
-    return result;
+    return guarded("a mouse release", kMouseEventNotHandled, [&] {
+        const CMouseEventResult result = CViewContainer::onMouseUp(where, buttons);
+        updateMouseViews(where, buttons);
+        return result;
+    });
 }
 
 CMouseEventResult CFrame::platformOnMouseExited(CPoint& where, const CButtonState& buttons)
 {
     SharedPointer<CFrame> keep(this);
-    exitMouseViews(0, where, buttons);
-    return kMouseEventHandled;
+    return guarded("the pointer leaving", kMouseEventNotHandled, [&] {
+        exitMouseViews(0, where, buttons);
+        return kMouseEventHandled;
+    });
 }
 
 bool CFrame::platformOnMouseWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
                                   const CButtonState& buttons)
 {
     SharedPointer<CFrame> keep(this);
-    return CViewContainer::onWheel(where, axis, distance, buttons);
+    return guarded("a wheel turn", false, [&] { return CViewContainer::onWheel(where, axis, distance, buttons); });
 }
 
 bool CFrame::platformOnKeyDown(VstKeyCode& keyCode)
 {
     SharedPointer<CFrame> keep(this);
-    // Escape during a press gesture cancels the gesture.
-    if (keyCode.virt == VKEY_ESCAPE && mouseDownView) {
-        onMouseCancel();
-        return true;
-    }
-    for (SharedPointer<CView> v = focusView; v && v.get() != this; v = v->getParentView())
-        if (v->onKeyDown(keyCode) != -1)
+    return guarded("a key press", false, [&] {
+        // Escape during a press gesture cancels the gesture.
+        if (keyCode.virt == VKEY_ESCAPE && mouseDownView) {
+            onMouseCancel();
             return true;
-    return editor && editor->onKeyDown(keyCode, this) != -1;
+        }
+        for (SharedPointer<CView> v = focusView; v && v.get() != this; v = v->getParentView())
+            if (v->onKeyDown(keyCode) != -1)
+                return true;
+        return editor && editor->onKeyDown(keyCode, this) != -1;
+    });
 }
 
 bool CFrame::platformOnKeyUp(VstKeyCode& keyCode)
 {
     SharedPointer<CFrame> keep(this);
-    for (SharedPointer<CView> v = focusView; v && v.get() != this; v = v->getParentView())
-        if (v->onKeyUp(keyCode) != -1)
-            return true;
-    return editor && editor->onKeyUp(keyCode, this) != -1;
+    return guarded("a key release", false, [&] {
+        for (SharedPointer<CView> v = focusView; v && v.get() != this; v = v->getParentView())
+            if (v->onKeyUp(keyCode) != -1)
+                return true;
+        return editor && editor->onKeyUp(keyCode, this) != -1;
+    });
 }
 
 } // namespace VSTGUI

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
 
 using namespace VSTGUI;
@@ -441,6 +443,28 @@ TEST_F(FrameTest, AViewRemovedByAnEnterHandlerIsNotEnteredAndIsFreedOnce)
     EXPECT_EQ(log, (Log{"box entered (20,20)"}));
     ASSERT_EQ(frame->getMouseViews().size(), 1u);
     EXPECT_EQ(frame->getMouseViews()[0].get(), box);
+}
+
+class ThrowingView : public ProbeView {
+public:
+    using ProbeView::ProbeView;
+    CMouseEventResult onMouseDown(CPoint&, const CButtonState&) override { throw std::runtime_error("press"); }
+    int32_t onKeyDown(VstKeyCode&) override { throw std::bad_alloc(); }
+    void draw(CDrawContext*) override { throw std::runtime_error("draw"); }
+};
+
+TEST_F(FrameTest, AFailingViewThrowsNothingBackToTheWindowSystem)
+{
+    open();
+    auto v = new ThrowingView("bad", CRect(0, 0, 50, 50), &log);
+    v->setWantsFocus(true);
+    frame->addView(v);
+    EXPECT_EQ(down(CPoint(10, 10)), kMouseEventNotHandled);
+    EXPECT_FALSE(key('a'));
+    Image image(200, 100);
+    CDrawContext context(image.surface());
+    frame->platformDrawRect(context, CRect(0, 0, 200, 100));
+    EXPECT_TRUE(context.getCurrentTransform().isInvariant());
 }
 
 class SelfRemovingView : public ProbeView {
