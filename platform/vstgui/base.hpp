@@ -5,9 +5,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace VSTGUI {
+
+// Text is UTF-8 throughout the kit.
+using UTF8String = std::string;
+using UTF8StringPtr = const char*;
 
 class IReference {
 public:

@@ -106,6 +106,36 @@ TEST(DrawContext, HorizontalLineCoversThePixelRowsOfItsWidth)
     }
 }
 
+TEST(DrawContext, DashesCountInLineWidthsAndRoundCapsReachPastTheEnds)
+{
+    struct Case {
+        double width;
+        int period; // pixels of one dash plus one gap
+    };
+    for (const Case k : {Case{1, 2}, Case{2, 4}}) {
+        Canvas c;
+        c.context.setDrawMode(kAliasing);
+        c.context.setFrameColor(red);
+        c.context.setLineWidth(k.width);
+        c.context.setLineStyle(kLineOnOffDash);
+        c.context.drawLine(CPoint(10, 20), CPoint(50, 20));
+        for (int x = 10; x < 50; ++x)
+            EXPECT_EQ(c.at(x, 20), ((x - 10) % k.period) < k.period / 2 ? red : white)
+                << "x " << x << " at width " << k.width;
+    }
+    Canvas c;
+    c.context.setFrameColor(red);
+    c.context.setLineWidth(6);
+    c.context.setLineStyle(CLineStyle(CLineStyle::kLineCapButt));
+    c.context.drawLine(CPoint(20, 20), CPoint(40, 20));
+    c.context.setLineStyle(CLineStyle(CLineStyle::kLineCapRound, CLineStyle::kLineJoinRound));
+    c.context.drawLine(CPoint(20, 50), CPoint(40, 50));
+    EXPECT_EQ(c.at(18, 20), white);
+    EXPECT_EQ(c.at(41, 20), white);
+    EXPECT_EQ(c.at(18, 50), red);
+    EXPECT_EQ(c.at(41, 50), red);
+}
+
 CPoint onCircle(CPoint centre, double radius, double degrees)
 {
     const double a = degrees * std::numbers::pi / 180;
