@@ -1,6 +1,10 @@
 #include "parameters/values.hpp"
 
+#include "parameters/scaledparameter.hpp"
+#include "platform/vst3/ustring.hpp"
+
 #include <cstdio>
+#include <new>
 #include <utility>
 
 namespace Steinberg {
@@ -71,6 +75,18 @@ tresult IntValue::setState(IBStreamer& streamer)
 tresult IntValue::getState(IBStreamer& streamer) const
 {
     return streamer.writeInt32u(load()) ? kResultOk : kResultFalse;
+}
+
+tresult IntValue::addParameter(Vst::ParameterContainer& parameters)
+{
+    UString256 title;
+    title.fromAscii(name.c_str());
+    UString256 units;
+    units.fromAscii(unit.c_str());
+    const Vst::Parameter* p =
+        parameters.addParameter(title, units, static_cast<int32>(scale->max), defaultNormalized, flags,
+                                static_cast<int32>(id), Vst::kRootUnitId, nullptr);
+    return p ? kResultOk : kResultFalse;
 }
 
 uint32 IntValue::getId() const { return id; }
@@ -167,6 +183,20 @@ template <class Scale>
 tresult FloatValue<Scale>::getState(IBStreamer& streamer) const
 {
     return streamer.writeDouble(getNormalized()) ? kResultOk : kResultFalse;
+}
+
+template <class Scale>
+tresult FloatValue<Scale>::addParameter(Vst::ParameterContainer& parameters)
+{
+    UString256 title;
+    title.fromAscii(name.c_str());
+    UString256 units;
+    units.fromAscii(unit.c_str());
+    auto* p = new (std::nothrow) Vst::ScaledParameter<Scale>(title, id, units, defaultNormalized, 0, flags,
+                                                              Vst::kRootUnitId, nullptr, *scale);
+    if (!p)
+        return kResultFalse;
+    return parameters.addParameter(p) ? kResultOk : kResultFalse;
 }
 
 template <class Scale>

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "parameters/scales.hpp"
+#include "platform/vst3/parameter.hpp"
 #include "platform/vst3/stream.hpp"
 
 #include <atomic>
@@ -26,8 +27,9 @@ public:
     virtual void setFromNormalized(double normalized) = 0;
     virtual tresult setState(IBStreamer& streamer) = 0;
     virtual tresult getState(IBStreamer& streamer) const = 0;
-
-    // Host parameter registration joins here, once the parameter container exists.
+    // Registers this value as one host parameter (key as title, id as tag); kResultFalse
+    // when the container hands no parameter back.
+    virtual tresult addParameter(Vst::ParameterContainer& parameters) = 0;
 
     virtual uint32 getId() const = 0;
     virtual void setId(uint32 id) = 0;
@@ -48,6 +50,7 @@ public:
     void setFromNormalized(double normalized) override;
     tresult setState(IBStreamer& streamer) override;
     tresult getState(IBStreamer& streamer) const override;
+    tresult addParameter(Vst::ParameterContainer& parameters) override;
     uint32 getId() const override;
     void setId(uint32 id) override;
 
@@ -84,6 +87,7 @@ public:
     void setFromNormalized(double normalized) override;
     tresult setState(IBStreamer& streamer) override;
     tresult getState(IBStreamer& streamer) const override;
+    tresult addParameter(Vst::ParameterContainer& parameters) override;
     uint32 getId() const override;
     void setId(uint32 id) override;
 
