@@ -391,8 +391,17 @@ bool COptionMenu::popup()
     CPoint topLeft = size.getBottomLeft();
     localToFrame(topLeft);
     CCoord width = getWidth();
-    for (const auto& e : entries)
-        width = std::max(width, static_cast<CCoord>(e->getTitle().size()) * rowHeight * 0.45 + 16);
+    {
+        // Measured on a scratch surface: the list is as wide as its widest entry needs.
+        cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        {
+            CDrawContext measure(scratch);
+            measure.setFont(font.get());
+            for (const auto& e : entries)
+                width = std::max(width, measure.getStringWidth("* " + e->getTitle()) + 12);
+        }
+        cairo_surface_destroy(scratch);
+    }
     const CCoord height = rowHeight * getNbEntries();
     CRect list(topLeft.x, topLeft.y, topLeft.x + width, topLeft.y + height);
     // Open upwards when the list would leave the frame at the bottom.

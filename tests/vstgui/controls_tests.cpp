@@ -383,6 +383,25 @@ TEST_F(OptionMenuTest, FrameColourRedrawsOnlyOnAChangeAndIsDrawn)
     EXPECT_EQ(image.pixel(110, 30), CColor(255, 255, 255)); // the back colour, no text there
 }
 
+TEST_F(OptionMenuTest, TheOpenListShowsTheChosenEntryAndIsWideEnoughForTheLongest)
+{
+    menu->addEntry("A rather long name for a reverb");
+    menu->setCurrent(1);
+    click(CPoint(30, 30));
+    ASSERT_TRUE(menu->isPopupOpen());
+    Image image(300, 200);
+    image.fill(CColor(90, 90, 90));
+    {
+        CDrawContext context(image.surface());
+        frame->platformDrawRect(context, CRect(0, 0, 300, 200));
+    }
+    const int row = static_cast<int>(std::ceil(12 * 1.5));
+    EXPECT_EQ(image.pixel(100, 40 + row + row / 2), CColor(0, 0, 0));       // the chosen row, highlighted
+    EXPECT_EQ(image.pixel(100, 40 + row / 2), CColor(255, 255, 255));       // another row
+    EXPECT_EQ(image.pixel(150, 40 + row / 2), CColor(255, 255, 255));       // wider than the menu itself
+    EXPECT_EQ(image.pixel(150, 40 + 4 * row + 2), CColor(90, 90, 90));      // nothing below the last row
+}
+
 TEST_F(OptionMenuTest, ACopySharesTheEntries)
 {
     menu->setCurrent(1);
