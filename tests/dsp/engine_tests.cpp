@@ -270,6 +270,46 @@ TEST_P(Engine, ImpulseThroughTheTreesWithEveryFeedZero)
     }
 }
 
+// Cross feed, spread and mix around two trees that are pure delays of D samples (every
+// time and feed 0): a left impulse, followed through both directions of the cross feed.
+TEST_P(Engine, CrossFeedSpreadAndMix)
+{
+    auto engine = make();
+    for (int id = time0; id <= time255; ++id)
+        setPlain(*engine, id, 0.0);
+    setPlain(*engine, stereoCross, 0.5);
+    setPlain(*engine, stereoSpread, 0.25);
+    setPlain(*engine, dry, 0.5);
+    setPlain(*engine, wet, 2.0);
+    engine->setup(testRate);
+    const size_t d = 256 + (4 + 16 + 64 + 256);
+
+    struct Expected {
+        size_t n;
+        float left, right;
+    };
+    const Expected expected[] = {
+        {0, 0.5f, 0.0f},         // dry only
+        {d, 2.0f, 1.0f},         // L = 1: spread gives 1 and 1 - 2 * 0.25
+        {2 * d, 0.5f, 1.0f},     // R = 0.5: the cross feed of L, same sample
+        {2 * d + 1, 0.5f, 0.25f} // L = 0.25: lastOut[1] of sample d, one sample later
+    };
+    Stereo in{std::vector<float>(2 * d + 2), std::vector<float>(2 * d + 2)};
+    in.left[0] = 1.0f;
+    const Stereo out = run(*engine, in, 128);
+    size_t next = 0;
+    for (size_t n = 0; n < in.left.size(); ++n) {
+        float left = 0.0f, right = 0.0f;
+        if (next < std::size(expected) && expected[next].n == n) {
+            left = expected[next].left;
+            right = expected[next].right;
+            ++next;
+        }
+        ASSERT_EQ(out.left[n], left) << n;
+        ASSERT_EQ(out.right[n], right) << n;
+    }
+}
+
 // The smoothers at (i4, i3, i2, i1) of both trees follow the parameters of that
 // position read as a base-4 number.
 TEST_P(Engine, EveryPositionFollowsItsParameters)
