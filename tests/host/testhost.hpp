@@ -188,6 +188,9 @@ private:
 class StereoBlock {
 public:
     explicit StereoBlock(int32 maxSamples);
+    // The buses point into the block itself.
+    StereoBlock(const StereoBlock&) = delete;
+    StereoBlock& operator=(const StereoBlock&) = delete;
 
     // Fills both inputs with a test signal and the outputs with `outputFill`.
     void fill(uint32 seed, float outputFill);

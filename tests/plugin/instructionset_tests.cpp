@@ -1,53 +1,15 @@
 #include "plugin/instructionset.hpp"
+#include "tests/plugin/fakechip.hpp"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
-#include <utility>
 
 using namespace Steinberg::Synth;
 
 namespace {
 
-// A chip whose registers are plain data; it counts how often it was asked.
-class FakeChip : public ChipIdentification {
-public:
-    std::map<std::pair<uint32_t, uint32_t>, CpuidRegisters> leaves;
-    uint64_t xcr0 = 0;
-    mutable int cpuidCalls = 0;
-    mutable int xgetbvCalls = 0;
-
-    CpuidRegisters cpuid(uint32_t leaf, uint32_t subleaf) const override
-    {
-        ++cpuidCalls;
-        auto it = leaves.find({leaf, subleaf});
-        return it == leaves.end() ? CpuidRegisters{} : it->second;
-    }
-
-    uint64_t xgetbv(uint32_t index) const override
-    {
-        ++xgetbvCalls;
-        return index == 0 ? xcr0 : 0;
-    }
-
-    CpuidRegisters& leaf(uint32_t n) { return leaves[{n, 0}]; }
-};
-
-constexpr uint32_t b(int n) { return 1u << n; }
-
-// Everything the top level asks for.
-FakeChip fullChip()
-{
-    FakeChip chip;
-    chip.leaf(0).eax = 0x16;
-    chip.leaf(1).edx = b(0) | b(23) | b(15) | b(24) | b(25) | b(26);
-    chip.leaf(1).ecx = b(0) | b(9) | b(19) | b(20) | b(23) | b(27) | b(28) | b(12);
-    chip.leaf(7).ebx = b(5) | b(16) | b(31) | b(30) | b(17);
-    chip.leaf(0xD).eax = b(0) | b(1) | b(2) | b(5) | b(6) | b(7);
-    chip.xcr0 = b(0) | b(1) | b(2) | b(5) | b(6) | b(7);
-    return chip;
-}
+using namespace TestChips;
 
 class ProbeTest : public ::testing::Test {
 protected:

@@ -1,0 +1,19 @@
+// Which build of the reverb engine a processor gets on this chip.
+#pragma once
+
+#include "dsp/dspinterface.hpp"
+
+#include <memory>
+
+namespace Steinberg {
+namespace Synth {
+
+// What is written to standard error when the chip runs none of the builds.
+inline constexpr char unsupportedChipMessage[] = "\nError: Instruction set AVX or later not supported on this computer";
+
+// The best build for an instruction-set level, or null below AVX. Throws
+// std::bad_alloc when the engine cannot be built.
+std::unique_ptr<DSPInterface> createEngine(int level);
+
+} // namespace Synth
+} // namespace Steinberg

@@ -1,0 +1,171 @@
+#include "plugin/plugprocessor.hpp"
+
+#include "parameters/stateformat.hpp"
+#include "plugin/classids.hpp"
+#include "plugin/enginechoice.hpp"
+#include "plugin/instructionset.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace Steinberg {
+namespace Synth {
+
+namespace {
+
+std::unique_ptr<DSPInterface> engineForThisChip()
+{
+    auto engine = createEngine(instructionSetLevel());
+    if (!engine) {
+        std::fputs(unsupportedChipMessage, stderr);
+        std::fflush(stderr);
+        throw UnsupportedChip();
+    }
+    return engine;
+}
+
+bool usableStereoBlock(const Vst::ProcessData& data)
+{
+    return data.numInputs != 0 && data.numOutputs != 0 && data.numSamples > 0 && data.inputs && data.outputs &&
+           data.inputs[0].numChannels == 2 && data.outputs[0].numChannels == 2 &&
+           data.symbolicSampleSize != Vst::kSample64 && data.inputs[0].channelBuffers32 &&
+           data.outputs[0].channelBuffers32;
+}
+
+} // namespace
+
+PlugProcessor::PlugProcessor() : PlugProcessor(engineForThisChip()) {}
+
+PlugProcessor::PlugProcessor(std::unique_ptr<DSPInterface> engine) : dsp(std::move(engine))
+{
+    setControllerClass(controllerClassID);
+}
+
+PlugProcessor::~PlugProcessor() = default;
+
+FUnknown* PlugProcessor::createInstance(void*) noexcept
+{
+    try {
+        return static_cast<Vst::IAudioProcessor*>(new PlugProcessor());
+    } catch (const UnsupportedChip&) {
+        // The message is out already.
+    } catch (const std::bad_alloc&) {
+        std::fputs("Brimlark: not enough memory to create the processor\n", stderr);
+    } catch (...) {
+        std::fputs("Brimlark: the processor could not be created\n", stderr);
+    }
+    return nullptr;
+}
+
+tresult PlugProcessor::initialize(FUnknown* context)
+{
+    const tresult result = AudioEffect::initialize(context);
+    if (result != kResultOk)
+        return result;
+    if (!addAudioInput(u"StereoInput", Vst::SpeakerArr::kStereo, Vst::kMain, Vst::BusInfo::kDefaultActive) ||
+        !addAudioOutput(u"StereoOutput", Vst::SpeakerArr::kStereo, Vst::kMain, Vst::BusInfo::kDefaultActive)) {
+        removeAudioBusses();
+        return kOutOfMemory;
+    }
+    return result;
+}
+
+tresult PlugProcessor::setBusArrangements(Vst::SpeakerArrangement* inputs, int32 numIns,
+                                          Vst::SpeakerArrangement* outputs, int32 numOuts)
+{
+    if (numIns != 1 || numOuts != 1 || !inputs || !outputs || inputs[0] != outputs[0])
+        return kResultFalse;
+    return AudioEffect::setBusArrangements(inputs, numIns, outputs, numOuts);
+}
+
+tresult PlugProcessor::setupProcessing(Vst::ProcessSetup& setup) { return AudioEffect::setupProcessing(setup); }
+
+tresult PlugProcessor::setActive(TBool state)
+{
+    if (state) {
+        try {
+            dsp->setup(processSetup.sampleRate);
+        } catch (...) {
+            // An engine that could not finish its setup reports itself unready below.
+        }
+        if (!dsp->isReady()) {
+            std::fputs("Brimlark: not enough memory for the reverb's delay lines\n", stderr);
+            return kOutOfMemory;
+        }
+    } else {
+        dsp->reset();
+        lastState = 0;
+    }
+    return AudioEffect::setActive(state);
+}
+
+void PlugProcessor::applyParameterChanges(Vst::IParameterChanges* changes)
+{
+    if (!changes)
+        return;
+    const int32 count = changes->getParameterCount();
+    for (int32 i = 0; i < count; ++i) {
+        Vst::IParamValueQueue* queue = changes->getParameterData(i);
+        if (!queue)
+            continue;
+        const int32 points = queue->getPointCount();
+        if (points <= 0)
+            continue;
+        int32 offset = 0;
+        Vst::ParamValue value = 0.0;
+        if (queue->getPoint(points - 1, offset, value) != kResultOk)
+            continue;
+        const Vst::ParamID id = queue->getParameterId();
+        if (id < dsp->param.value.size())
+            dsp->param.value[id]->setFromNormalized(value);
+    }
+}
+
+tresult PlugProcessor::process(Vst::ProcessData& data)
+{
+    applyParameterChanges(data.inputParameterChanges);
+
+    if (!dsp->isReady()) {
+        // Activation failed: the engine's lines are not there, so the host gets silence.
+        if (usableStereoBlock(data)) {
+            const size_t bytes = sizeof(float) * static_cast<size_t>(data.numSamples);
+            std::memset(data.outputs[0].channelBuffers32[0], 0, bytes);
+            std::memset(data.outputs[0].channelBuffers32[1], 0, bytes);
+        }
+        return kResultOk;
+    }
+
+    if (!data.processContext)
+        return kResultOk;
+
+    const uint64 state = data.processContext->state;
+    const uint64 playing = Vst::ProcessContext::kPlaying;
+    if (!(lastState & playing) && (state & playing))
+        dsp->startup();
+    lastState = state;
+
+    dsp->setParameters(static_cast<float>(data.processContext->tempo));
+
+    if (!usableStereoBlock(data))
+        return kResultOk;
+
+    const size_t length = static_cast<size_t>(data.numSamples);
+    float** in = data.inputs[0].channelBuffers32;
+    float** out = data.outputs[0].channelBuffers32;
+    if (dsp->param.value[ParameterID::bypass]->getInt() == 0) {
+        dsp->process(length, in[0], in[1], out[0], out[1]);
+    } else {
+        for (int32 c = 0; c < data.inputs[0].numChannels; ++c)
+            if (in[c] != out[c])
+                std::memcpy(out[c], in[c], sizeof(float) * length);
+    }
+    return kResultOk;
+}
+
+tresult PlugProcessor::setState(IBStream* state) { return ParameterStateFormat::readState(dsp->param, state); }
+
+tresult PlugProcessor::getState(IBStream* state) { return ParameterStateFormat::writeState(dsp->param, state); }
+
+} // namespace Synth
+} // namespace Steinberg

@@ -1,0 +1,13 @@
+# Installs the build tree BUILD with HOME set to HOME_DIR and checks where the bundle went.
+file(REMOVE_RECURSE ${HOME_DIR})
+file(MAKE_DIRECTORY ${HOME_DIR})
+set(ENV{HOME} ${HOME_DIR})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed")
+endif()
+set(module ${HOME_DIR}/.vst3/Brimlark.vst3/Contents/x86_64-linux/Brimlark.so)
+if(NOT EXISTS ${module})
+  message(FATAL_ERROR "no ${module} after installing")
+endif()
+file(REMOVE_RECURSE ${HOME_DIR})

@@ -1,0 +1,108 @@
+#include "dsp/dspcore.hpp"
+#include "platform/vst3/moduleentry.hpp"
+#include "plugin/classids.hpp"
+#include "plugin/enginechoice.hpp"
+#include "plugin/plugprocessor.hpp"
+#include "tests/plugin/fakechip.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <typeinfo>
+
+using namespace Steinberg;
+using namespace Steinberg::Synth;
+
+namespace {
+
+const char* buildName(const DSPInterface* engine)
+{
+    if (!engine)
+        return "none";
+    if (typeid(*engine) == typeid(DSPCore_AVX512))
+        return "DSPCore_AVX512";
+    if (typeid(*engine) == typeid(DSPCore_AVX2))
+        return "DSPCore_AVX2";
+    if (typeid(*engine) == typeid(DSPCore_AVX))
+        return "DSPCore_AVX";
+    return "another class";
+}
+
+TEST(EngineChoice, EachLevelGetsTheBestBuildItRuns)
+{
+    const char* expected[] = {"none",        "none",         "none",         "none",
+                              "none",        "none",         "none",         "DSPCore_AVX",
+                              "DSPCore_AVX2", "DSPCore_AVX2", "DSPCore_AVX512"};
+    for (int level = 0; level <= 10; ++level)
+        EXPECT_STREQ(buildName(createEngine(level).get()), expected[level]) << "level " << level;
+}
+
+class UnsupportedChipTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setChipIdentification(&chip);
+        resetInstructionSetLevel();
+    }
+    void TearDown() override
+    {
+        setChipIdentification(nullptr);
+        resetInstructionSetLevel();
+    }
+
+    TestChips::FakeChip chip = TestChips::chipWithoutAvx();
+};
+
+TEST_F(UnsupportedChipTest, TheProcessorIsRefusedWithTheMessageAndTheProcessGoesOn)
+{
+    testing::internal::CaptureStderr();
+    FUnknown* processor = PlugProcessor::createInstance(nullptr);
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(processor, nullptr);
+    EXPECT_EQ(written, "\nError: Instruction set AVX or later not supported on this computer");
+}
+
+TEST_F(UnsupportedChipTest, TheFactoryAnswersAFailureAndStillMakesControllers)
+{
+    IPluginFactory* factory = GetPluginFactory();
+    ASSERT_NE(factory, nullptr);
+    void* obj = reinterpret_cast<void*>(1);
+    testing::internal::CaptureStderr();
+    const tresult result = factory->createInstance(processorClassID, Vst::IComponent::iid, &obj);
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(result, kResultOk);
+    EXPECT_EQ(obj, nullptr);
+
+    FUnknown* controller = nullptr;
+    ASSERT_EQ(factory->createInstance(controllerClassID, Vst::IEditController::iid,
+                                      reinterpret_cast<void**>(&controller)),
+              kResultOk);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->release(), 0u);
+    EXPECT_EQ(factory->release(), 0u);
+}
+
+TEST_F(UnsupportedChipTest, AChipWithAvxButNoSavedStateIsRefusedToo)
+{
+    chip = TestChips::fullChip();
+    chip.xcr0 &= ~uint64_t(TestChips::b(2));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlugProcessor::createInstance(nullptr), nullptr);
+    EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+}
+
+TEST_F(UnsupportedChipTest, ProcessorsAfterTheFirstDoNotProbeAgain)
+{
+    chip = TestChips::fullChip();
+    chip.leaf(7).ebx &= ~TestChips::b(16); // AVX2: the smallest engine that is not the host's
+    FUnknown* first = PlugProcessor::createInstance(nullptr);
+    ASSERT_NE(first, nullptr);
+    const int calls = chip.cpuidCalls;
+    FUnknown* second = PlugProcessor::createInstance(nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(chip.cpuidCalls, calls);
+    first->release();
+    second->release();
+}
+
+} // namespace
