@@ -27,12 +27,6 @@ protected:
 
     std::unique_ptr<DSPInterface> make() const { return build.make(); }
 
-    template <class Core>
-    static Core& core(DSPInterface& engine)
-    {
-        return dynamic_cast<Core&>(engine);
-    }
-
     EngineBuild build{};
 };
 
@@ -101,7 +95,11 @@ TEST_P(Engine, LengthZeroChangesNothing)
     float in = 1.0f, out = 7.0f;
     engine->process(0, &in, &in, &out, &out);
     EXPECT_EQ(out, 7.0f);
-    withCore(*engine, [](auto& c) { EXPECT_EQ(c.crossGain.value, 0.0f); });
+    // Still the default from setup, though its target has moved.
+    withCore(*engine, [](auto& c) {
+        EXPECT_NE(c.crossGain.target, 0.0f);
+        EXPECT_EQ(c.crossGain.value, 0.0f);
+    });
 }
 
 TEST_P(Engine, SilenceGivesSilence)
