@@ -215,7 +215,9 @@ TEST_F(HostView, ComponentThroughItsSlots)
     EXPECT_EQ(rawabi::call<int>(component, 11, TBool(1)), kOk);
     MemoryStream stream;
     EXPECT_EQ(rawabi::call<int>(component, 12, static_cast<IBStream*>(&stream)), kNotImpl);
-    EXPECT_EQ(rawabi::call<int>(component, 13, static_cast<IBStream*>(&stream)), kNotImpl);
+    EXPECT_TRUE(stream.bytes().empty());
+    EXPECT_EQ(rawabi::call<int>(component, 13, static_cast<IBStream*>(&stream)), kOk);
+    EXPECT_EQ(stream.bytes(), std::vector<uint8>{'E'});
 
     EXPECT_EQ(rawabi::call<int>(component, 4), kOk);
     EXPECT_EQ(context.refs, 1);
@@ -360,8 +362,11 @@ TEST_F(ControllerView, ParameterThatThrowsGivesAResultInstead)
 TEST_F(ControllerView, StateCallsViewsAndSecondInterface)
 {
     MemoryStream stream;
-    for (int slot : {5, 6, 7})
-        EXPECT_EQ(rawabi::call<int>(controller, slot, static_cast<IBStream*>(&stream)), kNotImpl) << slot;
+    EXPECT_EQ(rawabi::call<int>(controller, 5, static_cast<IBStream*>(&stream)), kFalse);
+    EXPECT_EQ(rawabi::call<int>(controller, 6, static_cast<IBStream*>(&stream)), kNotImpl);
+    EXPECT_TRUE(stream.bytes().empty());
+    EXPECT_EQ(rawabi::call<int>(controller, 7, static_cast<IBStream*>(&stream)), kOk);
+    EXPECT_EQ(stream.bytes(), std::vector<uint8>{'C'});
     EXPECT_EQ(rawabi::call<void*>(controller, 17, "editor"), nullptr);
     EXPECT_EQ(rawabi::call<int>(controller, 3, &context), kFalse);
 
@@ -445,6 +450,24 @@ TEST_F(ControllerView, EditsReachTheHandlerItHolds)
     EXPECT_EQ(rawabi::call<int>(controller, 4), kOk);
     EXPECT_EQ(handler.refs, 1);
     ASSERT_EQ(rawabi::call<int>(controller, 3, &context), kOk);
+}
+
+TEST(BaseClasses, LeaveStateToThePlugIn)
+{
+    struct Effect : Vst::AudioEffect {};
+    Effect effect;
+    Vst::EditController controller;
+    MemoryStream stream;
+    EXPECT_EQ(effect.setState(&stream), kNotImpl);
+    EXPECT_EQ(effect.getState(&stream), kNotImpl);
+    Vst::ProcessData block{};
+    EXPECT_EQ(effect.process(block), kNotImpl);
+    for (IBStream* s : {static_cast<IBStream*>(&stream), static_cast<IBStream*>(nullptr)}) {
+        EXPECT_EQ(controller.setComponentState(s), kNotImpl);
+        EXPECT_EQ(controller.setState(s), kNotImpl);
+        EXPECT_EQ(controller.getState(s), kNotImpl);
+    }
+    EXPECT_TRUE(stream.bytes().empty());
 }
 
 } // namespace

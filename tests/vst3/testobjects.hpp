@@ -32,6 +32,13 @@ public:
 
     const Steinberg::Vst::ProcessSetup& setup() const { return processSetup; }
 
+    // A state of one byte, so the host-side tests tell the state calls apart.
+    Steinberg::tresult getState(Steinberg::IBStream* state) override
+    {
+        char byte = 'E';
+        return state ? state->write(&byte, 1) : Steinberg::kResultFalse;
+    }
+
     static Steinberg::FUnknown* create(void*) { return static_cast<Steinberg::Vst::IAudioProcessor*>(new Effect); }
 };
 
@@ -75,6 +82,14 @@ public:
     }
 
     Steinberg::Vst::ParameterContainer& params() { return parameters; }
+
+    // Distinct answers for the three state calls: refuse, leave to the base, write one byte.
+    Steinberg::tresult setComponentState(Steinberg::IBStream*) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult getState(Steinberg::IBStream* state) override
+    {
+        char byte = 'C';
+        return state ? state->write(&byte, 1) : Steinberg::kResultFalse;
+    }
 
     static Steinberg::FUnknown* create(void*)
     {
