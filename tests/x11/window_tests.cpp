@@ -1,6 +1,7 @@
 // The X11 layer against a real X server: a parent window, frames opened in it,
 // the tests' own run loop driving the connection, input injected through XTest
 // and the window's pixels read back.
+#include "platform/vstgui/frame.hpp"
 #include "platform/vstgui/x11/frameconfig.hpp"
 #include "tests/x11/recordingframe.hpp"
 #include "tests/x11/testdisplay.hpp"
@@ -376,6 +377,71 @@ TEST_F(WindowTest, ARunLoopThatRefusesTheConnectionOpensNoWindow)
     runLoop->refuse = false;
     window = open(frame);
     EXPECT_TRUE(window);
+}
+
+// A view of one colour that takes the keys after a click and turns yellow.
+class ClickView : public CView {
+public:
+    ClickView(const CRect& size, const CColor& colour_) : CView(size), colour(colour_) {}
+    CColor colour;
+    std::vector<CPoint> presses;
+    std::vector<VstKeyCode> keys;
+
+    void draw(CDrawContext* context) override
+    {
+        context->setFillColor(colour);
+        context->drawRect(getViewSize(), kDrawFilled);
+        setDirty(false);
+    }
+    CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override
+    {
+        if (buttons.getButtonState() != kLButton)
+            return kMouseEventNotHandled;
+        presses.push_back(where);
+        getFrame()->setFocusView(this);
+        colour = CColor(250, 250, 0);
+        invalid();
+        return kMouseEventHandled;
+    }
+    int32_t onKeyDown(VstKeyCode& code) override
+    {
+        keys.push_back(code);
+        return 1;
+    }
+};
+
+TEST_F(WindowTest, AClickAndAKeyReachTheViewUnderThePointerInAKitFrame)
+{
+    auto* frame = new CFrame(CRect(0, 0, 300, 200), nullptr);
+    auto* left = new ClickView(CRect(10, 10, 110, 110), CColor(0, 0, 255));
+    auto* right = new ClickView(CRect(150, 10, 250, 110), CColor(0, 255, 0));
+    frame->addView(left);
+    frame->addView(right);
+    ASSERT_TRUE(frame->open(reinterpret_cast<void*>(static_cast<uintptr_t>(parent)), PlatformType::kX11EmbedWindowID,
+                            &config));
+    const xcb_window_t child = display.children(parent).at(0);
+    ASSERT_TRUE(pixelIs(child, 60, 60, CColor(0, 0, 255)));
+    ASSERT_TRUE(pixelIs(child, 200, 60, CColor(0, 255, 0)));
+
+    display.movePointer(parentX + 200, parentY + 60);
+    display.click(1);
+    EXPECT_TRUE(pixelIs(child, 200, 60, CColor(250, 250, 0)));
+    ASSERT_TRUE(TestDisplay::eventually([&] { return display.focus() == child; }));
+    const uint8_t x = display.keycodeOf(XKB_KEY_x);
+    ASSERT_NE(x, 0);
+    display.key(x, true);
+    display.key(x, false);
+    ASSERT_TRUE(runLoop->runUntil([&] { return !right->keys.empty(); }));
+
+    ASSERT_EQ(right->presses.size(), 1u);
+    EXPECT_EQ(right->presses[0], CPoint(200, 60));
+    EXPECT_EQ(right->keys[0].character, 'x');
+    EXPECT_TRUE(left->presses.empty());
+    EXPECT_TRUE(left->keys.empty());
+    EXPECT_EQ(display.pixel(child, 60, 60), CColor(0, 0, 255));
+
+    frame->forget();
+    EXPECT_TRUE(runLoop->events.empty());
 }
 
 } // namespace
