@@ -43,7 +43,14 @@ Connection* Connection::acquire(IRunLoop* runLoop)
         return nullptr;
     }
     auto* made = new Connection;
-    if (!made->open(runLoop)) {
+    bool opened = false;
+    try {
+        opened = made->open(runLoop);
+    } catch (...) {
+        delete made;
+        throw;
+    }
+    if (!opened) {
         delete made;
         return nullptr;
     }
