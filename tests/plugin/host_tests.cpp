@@ -318,11 +318,13 @@ TEST_F(ModuleTest, StateRoundTripsByteForByteAndReachesTheController)
     for (uint32 id = 0; id < 877; ++id) {
         const double shown = plugin->controller->getParamNormalized(id);
         // Integer values are stored raw; the seed's range is 0 to 16777215, the switches' 0 to 1.
-        double expected = fields.normalized(id);
+        double expected = 0.0;
         if (id == 870)
             expected = fields.integer(id) / 16777215.0;
         else if (isIntegerId(id))
             expected = double(fields.integer(id));
+        else
+            expected = fields.normalized(id);
         EXPECT_DOUBLE_EQ(shown, expected) << id;
     }
     EXPECT_TRUE(handler.edits.empty());
