@@ -66,30 +66,22 @@ public:
 
     tresult initialize(FUnknown* context) override
     {
-        const tresult result = EditController::initialize(context);
-        if (result != kResultOk)
-            return result;
-        std::unique_ptr<ParameterType> table = makeTable();
-        if (!table)
-            return kOutOfMemory;
-        for (auto& value : table->value)
-            if (value->addParameter(parameters) != kResultOk)
-                return kResultFalse;
-        return kResultOk;
+        try {
+            return registerParameters(context);
+        } catch (...) {
+            std::fputs("Brimlark: the controller could not register its parameters\n", stderr);
+        }
+        return kOutOfMemory;
     }
 
     tresult setComponentState(IBStream* state) override
     {
-        bool applied = true;
-        const tresult result = ParameterStateFormat::readStateComplete(state, [&](uint32 id, double normalized) {
-            if (applied && setParamNormalized(id, normalized) != kResultOk)
-                applied = false;
-        });
-        if (result == kOutOfMemory)
-            std::fputs("Brimlark: not enough memory to read the processor's state\n", stderr);
-        if (result != kResultOk)
-            return result;
-        return applied ? kResultOk : kResultFalse;
+        try {
+            return applyState(state);
+        } catch (...) {
+            std::fputs("Brimlark: the processor's state could not be shown\n", stderr);
+        }
+        return kInternalError;
     }
 
     tresult setParamNormalized(Vst::ParamID tag, Vst::ParamValue value) override
@@ -99,8 +91,13 @@ public:
             return kResultFalse;
         parameter->setNormalized(value);
         // Indexed: an editor's update may lead to a view being closed.
-        for (size_t i = 0; i < editors.size(); ++i)
-            Traits::updateUI(editors[i], tag, value);
+        for (size_t i = 0; i < editors.size(); ++i) {
+            try {
+                Traits::updateUI(editors[i], tag, value);
+            } catch (...) {
+                // One editor failing to show a value does not keep it from the others.
+            }
+        }
         return kResultOk;
     }
 
@@ -150,6 +147,34 @@ public:
     std::vector<EditorType*> editors;
 
 private:
+    tresult registerParameters(FUnknown* context)
+    {
+        const tresult result = EditController::initialize(context);
+        if (result != kResultOk)
+            return result;
+        std::unique_ptr<ParameterType> table = makeTable();
+        if (!table)
+            return kOutOfMemory;
+        for (auto& value : table->value)
+            if (value->addParameter(parameters) != kResultOk)
+                return kResultFalse;
+        return kResultOk;
+    }
+
+    tresult applyState(IBStream* state)
+    {
+        bool applied = true;
+        const tresult result = ParameterStateFormat::readStateComplete(state, [&](uint32 id, double normalized) {
+            if (applied && setParamNormalized(id, normalized) != kResultOk)
+                applied = false;
+        });
+        if (result == kOutOfMemory)
+            std::fputs("Brimlark: not enough memory to read the processor's state\n", stderr);
+        if (result != kResultOk)
+            return result;
+        return applied ? kResultOk : kResultFalse;
+    }
+
     static std::unique_ptr<ParameterType> makeTable() noexcept
     {
         try {

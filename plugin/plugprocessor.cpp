@@ -60,7 +60,12 @@ FUnknown* PlugProcessor::createInstance(void*) noexcept
 
 tresult PlugProcessor::initialize(FUnknown* context)
 {
-    const tresult result = AudioEffect::initialize(context);
+    tresult result = kResultOk;
+    try {
+        result = AudioEffect::initialize(context);
+    } catch (...) {
+        return kInternalError;
+    }
     if (result != kResultOk)
         return result;
     if (!addAudioInput(u"StereoInput", Vst::SpeakerArr::kStereo, Vst::kMain, Vst::BusInfo::kDefaultActive) ||
@@ -163,9 +168,26 @@ tresult PlugProcessor::process(Vst::ProcessData& data)
     return kResultOk;
 }
 
-tresult PlugProcessor::setState(IBStream* state) { return ParameterStateFormat::readState(dsp->param, state); }
+// The host's stream is foreign code; nothing it throws may go back through the interface.
+tresult PlugProcessor::setState(IBStream* state)
+{
+    try {
+        return ParameterStateFormat::readState(dsp->param, state);
+    } catch (...) {
+        std::fputs("Brimlark: reading the state failed\n", stderr);
+    }
+    return kInternalError;
+}
 
-tresult PlugProcessor::getState(IBStream* state) { return ParameterStateFormat::writeState(dsp->param, state); }
+tresult PlugProcessor::getState(IBStream* state)
+{
+    try {
+        return ParameterStateFormat::writeState(dsp->param, state);
+    } catch (...) {
+        std::fputs("Brimlark: writing the state failed\n", stderr);
+    }
+    return kInternalError;
+}
 
 } // namespace Synth
 } // namespace Steinberg
