@@ -99,6 +99,7 @@ template <class Scale>
 FloatValue<Scale>::FloatValue(double defaultNormalized, const Scale& scale, std::string name, int32 flags)
     : defaultNormalized(defaultNormalized),
       raw(scale.map(defaultNormalized)),
+      normalized(limit(defaultNormalized, 0.0, 1.0)),
       scale(&scale),
       name(std::move(name)),
       flags(flags)
@@ -114,7 +115,14 @@ double FloatValue<Scale>::load() const
 template <class Scale>
 void FloatValue<Scale>::store(double value)
 {
+    store(value, scale->inverseMap(value));
+}
+
+template <class Scale>
+void FloatValue<Scale>::store(double value, double normalizedValue)
+{
     std::atomic_ref<double>(raw).store(value, std::memory_order_relaxed);
+    std::atomic_ref<double>(normalized).store(normalizedValue, std::memory_order_relaxed);
 }
 
 template <class Scale>
@@ -137,7 +145,7 @@ uint32 FloatValue<Scale>::getInt() const
 template <class Scale>
 double FloatValue<Scale>::getNormalized() const
 {
-    return scale->inverseMap(load());
+    return std::atomic_ref<double>(const_cast<double&>(normalized)).load(std::memory_order_relaxed);
 }
 
 template <class Scale>
@@ -162,7 +170,8 @@ template <class Scale>
 void FloatValue<Scale>::setFromNormalized(double normalized)
 {
     // The outer limit because (max - min) + min need not round back to max.
-    store(limit(scale->map(limit(normalized, 0.0, 1.0)), scale->min, scale->max));
+    const double n = limit(normalized, 0.0, 1.0);
+    store(limit(scale->map(n), scale->min, scale->max), n);
 }
 
 template <class Scale>

@@ -96,9 +96,14 @@ public:
 private:
     // Only through load() and store(); kept in scale->min..scale->max, never NaN.
     alignas(std::atomic_ref<double>::required_alignment) double raw;
+    // The normalized number raw was set from. Converting raw back through a log scale
+    // can move it by an ulp, so a state would change a little on every save and load;
+    // keeping what was given makes a saved state read back and save again byte for byte.
+    alignas(std::atomic_ref<double>::required_alignment) double normalized;
 
     double load() const;
     void store(double value);
+    void store(double value, double normalizedValue);
 
 public:
     const Scale* scale;

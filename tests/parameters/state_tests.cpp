@@ -102,13 +102,9 @@ TEST(StateFormat, RoundTripReproducesTheTable)
     GlobalParameter target;
     ASSERT_EQ(ParameterStateFormat::readState(target, &stream), kResultOk);
     expectSame(source, target, 0, parameterCount);
-    // Writing again gives the same fields; integers bit for bit.
-    const std::vector<uint8> again = stateOf(target);
-    for (uint32 id = 0; id < parameterCount; ++id) {
-        if (isInteger(id)) {
-            EXPECT_EQ(uint32At(again, offsetOf(id)), uint32At(bytes, offsetOf(id)));
-        }
-    }
+    // Writing again gives the same bytes, also for values a log scale cannot convert
+    // back exactly, so a host that compares states sees no change after a load.
+    EXPECT_EQ(stateOf(target), bytes);
 }
 
 // A stream cut at `length` bytes: the processor's reader takes the fields that fit

@@ -295,20 +295,14 @@ TEST_F(ModuleTest, StateRoundTripsByteForByteAndReachesTheController)
     ASSERT_EQ(loadState(plugin->component.get(), ends), kResultOk);
     EXPECT_EQ(saveState(plugin->component.get()), ends);
 
-    // Inside the ranges a value reads back as the nearest number its scale gives.
+    // Values inside the ranges, where a log scale does not convert back exactly, still
+    // save again byte for byte after a load.
     automateInside(changes);
     run(block);
     const std::vector<uint8> automated = saveState(plugin->component.get());
     ASSERT_EQ(loadState(plugin->component.get(), defaults), kResultOk);
     ASSERT_EQ(loadState(plugin->component.get(), automated), kResultOk);
-    const StateFields reread(saveState(plugin->component.get()));
-    const StateFields written(automated);
-    for (uint32 id = 0; id < 877; ++id) {
-        if (isIntegerId(id))
-            EXPECT_EQ(reread.integer(id), written.integer(id)) << id;
-        else
-            EXPECT_DOUBLE_EQ(reread.normalized(id), written.normalized(id)) << id;
-    }
+    EXPECT_EQ(saveState(plugin->component.get()), automated);
 
     // The host hands the same bytes to the controller, which shows them all and sends
     // nothing back as edits.
