@@ -1,4 +1,5 @@
 #include "platform/vst3/editcontroller.hpp"
+#include "platform/guarded.hpp"
 
 #include "platform/vst3/ustring.hpp"
 
@@ -10,18 +11,7 @@ namespace Vst {
 namespace {
 
 // A parameter's conversions may be overridden anywhere; nothing they throw reaches the host.
-template <class F, class R>
-R guarded(const char* what, R fallback, F&& body) noexcept
-{
-    try {
-        return body();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Brimlark: %s failed: %s\n", what, e.what());
-    } catch (...) {
-        std::fprintf(stderr, "Brimlark: %s failed\n", what);
-    }
-    return fallback;
-}
+using Brimlark::guarded;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "platform/vst3/moduleentry.hpp"
+#include "platform/guarded.hpp"
 
 #include <cstdio>
 #include <exception>
@@ -9,14 +10,7 @@ int loadCount = 0;
 
 bool runHook(bool (*hook)(), const char* name)
 {
-    try {
-        return hook();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Brimlark: %s failed: %s\n", name, e.what());
-    } catch (...) {
-        std::fprintf(stderr, "Brimlark: %s failed\n", name);
-    }
-    return false;
+    return Brimlark::guarded(name, false, hook);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/vstgui/frame.hpp"
+#include "platform/guarded.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -219,17 +220,7 @@ void CFrame::exitMouseViews(size_t keep, const CPoint& where, const CButtonState
 namespace {
 
 // The window system calls in from the host's run loop: nothing may be thrown back.
-template <typename R, typename F> R guarded(const char* what, R fallback, F&& f) noexcept
-{
-    try {
-        return f();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Brimlark: %s failed: %s\n", what, e.what());
-    } catch (...) {
-        std::fprintf(stderr, "Brimlark: %s failed\n", what);
-    }
-    return fallback;
-}
+using Brimlark::guarded;
 
 } // namespace
 

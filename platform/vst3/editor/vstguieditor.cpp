@@ -1,4 +1,5 @@
 #include "platform/vst3/editor/vstguieditor.hpp"
+#include "platform/guarded.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -9,16 +10,7 @@ namespace Vst {
 
 namespace {
 
-void report(const char* what)
-{
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Brimlark: %s failed: %s\n", what, e.what());
-    } catch (...) {
-        std::fprintf(stderr, "Brimlark: %s failed\n", what);
-    }
-}
+void report(const char* what) { Brimlark::reportCurrentException(what); }
 
 } // namespace
 
