@@ -19,6 +19,7 @@
         void setParameters(float tempo) override;                                              \
         void process(size_t length, const float* in0, const float* in1, float* out0,           \
                      float* out1) override;                                                    \
+        void restart() override;                                                               \
                                                                                                \
         void deriveGroupSeeds();                                                               \
         void drawFactors(MinimalStandardGenerator<Build>& generator, float mult, float range,  \

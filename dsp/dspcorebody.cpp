@@ -191,6 +191,17 @@ void DSPCORE::setup(double rate)
                             section.delay.release();
     }
     ready = complete;
+    // reset keeps the last output, which would carry a fault into the new setup.
+    lastOut[0] = 0.0f;
+    lastOut[1] = 0.0f;
+    reset();
+}
+
+void DSPCORE::restart()
+{
+    smoothing.setTime(0.2f);
+    lastOut[0] = 0.0f;
+    lastOut[1] = 0.0f;
     reset();
 }
 

@@ -1,4 +1,4 @@
-// The reverb engine as the processor sees it: its parameter table and five operations.
+// The reverb engine as the processor sees it: its parameter table and its operations.
 #pragma once
 
 #include "parameters/parameters.hpp"
@@ -18,6 +18,9 @@ public:
     virtual void startup() = 0;
     virtual void setParameters(float tempo) = 0;
     virtual void process(size_t length, const float* in0, const float* in1, float* out0, float* out1) = 0;
+    // Back to the state setup leaves, at the same sample rate and without allocating:
+    // the processor's way out after a block that was not finite.
+    virtual void restart() = 0;
 
     // False until a setup has obtained every delay line, and again after a setup that
     // could not: such an engine's process writes silence.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <thread>
 #include <vector>
@@ -231,6 +232,35 @@ TEST_P(Engine, ResetKeepsLastOut)
     const Stereo afterReset = run(*used, in, 300);
     EXPECT_TRUE(afterReset == run(*fresh, in, 300));
     EXPECT_FALSE(afterReset == run(*cleared, in, 300));
+}
+
+// A setup, and a restart at the same rate, leave no trace of what ran before, not
+// even of a last output that is not finite.
+TEST_P(Engine, SetupAndRestartStartClean)
+{
+    const Stereo in = noiseInput(3000, 59);
+    auto fresh = make();
+    randomizeParameters(*fresh, 61, false);
+    setPlain(*fresh, stereoCross, 0.8);
+    fresh->setup(testRate);
+    const Stereo expected = run(*fresh, in, 300);
+
+    for (bool viaSetup : {true, false}) {
+        auto used = make();
+        randomizeParameters(*used, 61, false);
+        setPlain(*used, stereoCross, 0.8);
+        used->setup(testRate);
+        run(*used, noiseInput(1500, 43), 500);
+        withCore(*used, [](auto& c) {
+            c.lastOut[0] = std::numeric_limits<float>::quiet_NaN();
+            c.lastOut[1] = std::numeric_limits<float>::infinity();
+        });
+        if (viaSetup)
+            used->setup(testRate);
+        else
+            used->restart();
+        EXPECT_TRUE(run(*used, in, 300) == expected) << (viaSetup ? "setup" : "restart");
+    }
 }
 
 // Every feed 0, whole-sample delays: each tree is its 256 sections in series, an

@@ -23,6 +23,7 @@ struct Calls {
     int startups = 0;
     int setParameters = 0;
     int processes = 0;
+    int restarts = 0;
     // The table's dry value as setParameters saw it.
     double dryAtSetParameters = -1.0;
     size_t processedLength = 0;
@@ -38,6 +39,7 @@ public:
         ready = !setupFails;
     }
     void reset() override { ++calls.resets; }
+    void restart() override { ++calls.restarts; }
     void startup() override { ++calls.startups; }
     void setParameters(float) override
     {
