@@ -117,6 +117,8 @@ struct LoopKind {
     VSTGUI::CColor colour;
 };
 
+void PrintTo(const LoopKind& kind, std::ostream* out) { *out << kind.name; }
+
 class EditorWindow : public BundleEditor, public ::testing::WithParamInterface<LoopKind> {
 protected:
     void SetUp() override

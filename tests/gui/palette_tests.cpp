@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 
 using namespace VSTGUI;
@@ -221,6 +223,12 @@ TEST_F(StyleFile, AFileThatCannotBeOpenedIsReported)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // The sanitizers check each type once and need descriptors of their own for that:
+        // one good read first, and one message into a string, and no check is left to do.
+        Palette().load();
+        std::ostringstream warm;
+        warm << stylePath();
+        std::cerr << "";
         ::dup2(pipeEnds[1], 2);
         ::close(pipeEnds[0]);
         ::close(pipeEnds[1]);
@@ -242,6 +250,21 @@ TEST_F(StyleFile, AFileThatCannotBeOpenedIsReported)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the colour was read after all";
     EXPECT_EQ(message, "Failed to open " + quoted(stylePath()) + "\n");
+}
+
+// A regular file that nobody, root included, may read: the kernel's write-only switch.
+TEST_F(StyleFile, AFileNobodyMayReadIsReported)
+{
+    const fs::path writeOnly = "/proc/sys/vm/drop_caches";
+    if (!fs::is_regular_file(writeOnly) || std::ifstream(writeOnly).is_open())
+        GTEST_SKIP() << writeOnly << " is missing or readable here";
+    fs::create_directories(stylePath().parent_path());
+    fs::create_symlink(writeOnly, stylePath());
+    Palette palette;
+    ::testing::internal::CaptureStderr();
+    palette.load();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Failed to open " + quoted(stylePath()) + "\n");
+    EXPECT_EQ(colours(palette), colours(Palette()));
 }
 
 TEST_F(StyleFile, TextThatIsNoJsonKeepsTheDefaultsWithAMessage)

@@ -53,6 +53,11 @@ std::string Module::moduleFileInBundle(const std::string& bundlePath)
 
 Module::Module(const std::string& bundlePath)
 {
+    // A DAW draws with cairo itself, so the library and pixman under it stay loaded for
+    // the whole process while plug-ins come and go. pixman's one-time setup would
+    // otherwise go unreachable with every unload of the module, which leak checks report.
+    static void* const drawingLibrary = dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    (void)drawingLibrary;
     const std::string file = moduleFileInBundle(bundlePath);
     handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
