@@ -48,7 +48,13 @@ bool PlugEditor::open(void* parent, const VSTGUI::PlatformType& type)
     frame->registerMouseObserver(this);
 
     VSTGUI::X11::FrameConfig config;
-    config.runLoop = VSTGUI::owned(static_cast<VSTGUI::X11::IRunLoop*>(new RunLoop(plugFrame.get())));
+    auto* made = new RunLoop(plugFrame.get());
+    const bool hostLoop = made->runLoop != nullptr;
+    auto bridge = VSTGUI::owned(static_cast<VSTGUI::X11::IRunLoop*>(made));
+    // A bridge to no host loop would be taken for a loop that refuses the X connection;
+    // without one the kit says plainly that the window has nothing to drive it.
+    if (hostLoop)
+        config.runLoop = std::move(bridge);
     // A window that did not open is noticed by the caller, which closes the frame again.
     frame->open(parent, type, &config);
     return prepareUI();

@@ -243,12 +243,21 @@ void CFrame::platformDrawRect(CDrawContext& context, const CRect& rect)
 CMouseEventResult CFrame::platformOnMouseDown(CPoint& where, const CButtonState& buttons)
 {
     SharedPointer<CFrame> keep(this);
-    return guarded("a mouse press", kMouseEventNotHandled, [&] {
+    const CView* focusBefore = focusView.get();
+    pressWantsKeys = false;
+    const CPoint at = where;
+    const CMouseEventResult result = guarded("a mouse press", kMouseEventNotHandled, [&] {
         for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers))
             if (o->onMouseDown(this, where, buttons) == kMouseEventHandled)
                 return kMouseEventHandled;
         return CViewContainer::onMouseDown(where, buttons);
     });
+    if (focusView) {
+        CPoint local = at;
+        focusView->frameToLocal(local);
+        pressWantsKeys = focusView.get() != focusBefore || focusView->getViewSize().pointInside(local);
+    }
+    return result;
 }
 
 CMouseEventResult CFrame::platformOnMouseMoved(CPoint& where, const CButtonState& buttons)
