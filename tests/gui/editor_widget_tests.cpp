@@ -138,8 +138,9 @@ TEST_F(EditorWidgets, EveryOtherGestureIsOneEditToo)
         EXPECT_EQ(host.edits().size(), g.performs + 2);
         EXPECT_EQ(b->shown(g.id), a->shown(g.id));
         EXPECT_EQ(host.controller->getParamNormalized(g.id), double(a->shown(g.id)));
-        if (g.performs == 0)
+        if (g.performs == 0) {
             EXPECT_EQ(a->shown(g.id), before);
+        }
     }
     // The cancelled drag put back the value it started from: "t" had left it at the top.
     EXPECT_EQ(a->shown(855), 1.f);
@@ -227,7 +228,8 @@ TEST_F(EditorWidgets, BadValuesFromTheHostShowAsTheEndsAndDrawWithoutHarm)
         }
         cairo_surface_destroy(image);
     }
-    EXPECT_EQ(editors[0]->control<TextKnob<Corvane::LinearScale<double>, Pelmor::Style::main>>(853)->text, "0.0000");
+    using Box = TextKnob<Corvane::LinearScale<double>, Pelmor::Style::main>;
+    EXPECT_EQ(editors[0]->control<Box>(853)->text, "0.0000");
 }
 
 TEST_F(EditorWidgets, ARightClickGoesToTheHostMenuNotTheWidgets)
