@@ -100,6 +100,14 @@ TEST_F(KnobTest, StepsAccumulateInFloatNotInDouble)
     const float inDouble = static_cast<float>(double(0.3f) + 4 * 0.004);
     ASSERT_NE(inFloat, inDouble);
     EXPECT_EQ(knob->getValue(), inFloat);
+
+    // Within one step too: the step is rounded to float before the float addition.
+    knob->setValue(0.001f);
+    knob->setDirty(false);
+    w.drag(onKnob, {-1});
+    const float stepThenAdd = 0.001f + static_cast<float>(0.004);
+    ASSERT_NE(stepThenAdd, static_cast<float>(double(0.001f) + 0.004));
+    EXPECT_EQ(knob->getValue(), stepThenAdd);
 }
 
 TEST_F(KnobTest, AtAnEndTheDragSendsNothingAndTurningBackActsAtOnce)
@@ -161,7 +169,8 @@ TEST_F(KnobTest, TheWheelStepsHalfTheDragStepPerNotchInItsOwnEdit)
     };
     const float step = static_cast<float>(0.004);
     for (const Case c : {Case{0.5f, 1, 0.5f + step * 1 * 0.5f}, Case{0.5f, -3, 0.5f + step * -3 * 0.5f},
-                         Case{0.999f, 2, 1.f}, Case{1.f, 1, 1.f}, Case{0.f, -1, 0.f}, Case{0.2f, 0.25f, 0.2f + step * 0.25f * 0.5f}}) {
+                         Case{0.999f, 2, 1.f}, Case{1.f, 1, 1.f}, Case{0.f, -1, 0.f}, Case{0.2f, 0.25f, 0.2f + step * 0.25f * 0.5f},
+                         Case{0.003f, -1, 0.003f + step * -1 * 0.5f}}) {
         SCOPED_TRACE(c.distance);
         knob->setValue(c.start);
         w.recorder.edits.clear();
@@ -172,6 +181,8 @@ TEST_F(KnobTest, TheWheelStepsHalfTheDragStepPerNotchInItsOwnEdit)
                   (std::vector<Edit>{begin(knobTag), value(knobTag, c.expected), end(knobTag)}));
     }
     EXPECT_FLOAT_EQ(0.5f + step * -3 * 0.5f, 0.494f);
+    // The last case tells single from double precision.
+    ASSERT_NE(0.003f + step * -1 * 0.5f, static_cast<float>(double(0.003f) - 0.004 * 0.5));
     // Shift makes no difference.
     knob->setValue(0.5f);
     w.wheel(onKnob, 1, kMouseWheelAxisY, kShift);
