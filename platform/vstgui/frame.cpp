@@ -142,7 +142,13 @@ CMouseEventResult CFrame::onMouseCancel()
 {
     if (!mouseDownView)
         return kMouseEventNotImplemented;
-    return CViewContainer::onMouseCancel();
+    const CMouseEventResult result = CViewContainer::onMouseCancel();
+    // The exit held back during the gesture is due now; otherwise the next move sorts it out.
+    if (pointerLeftWhileCaptured) {
+        pointerLeftWhileCaptured = false;
+        exitMouseViews(0, lastPointer, 0);
+    }
+    return result;
 }
 
 void CFrame::onViewRemoved(CView* view)
@@ -244,9 +250,12 @@ CMouseEventResult CFrame::platformOnMouseDown(CPoint& where, const CButtonState&
 {
     SharedPointer<CFrame> keep(this);
     return guarded("a mouse press", kMouseEventNotHandled, [&] {
-        for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers))
-            if (o->onMouseDown(this, where, buttons) == kMouseEventHandled)
-                return kMouseEventHandled;
+        for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers)) {
+            const CMouseEventResult result = o->onMouseDown(this, where, buttons);
+            if (result == kMouseEventHandled || result == kMouseDownEventHandledButDontNeedMovedOrUpEvents)
+                return result;
+        }
+        pointerLeftWhileCaptured = false;
         return CViewContainer::onMouseDown(where, buttons);
     });
 }
@@ -255,10 +264,16 @@ CMouseEventResult CFrame::platformOnMouseMoved(CPoint& where, const CButtonState
 {
     SharedPointer<CFrame> keep(this);
     return guarded("a mouse move", kMouseEventNotHandled, [&] {
+        lastPointer = where;
+        if (CRect(0, 0, getWidth(), getHeight()).pointInside(where))
+            pointerLeftWhileCaptured = false;
         for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers))
             if (o->onMouseMoved(this, where, buttons) == kMouseEventHandled)
                 return kMouseEventHandled;
-        updateMouseViews(where, buttons);
+        // As under an X pointer grab: while a view holds the press, nothing is entered or
+        // exited; the release brings the hover chain up to date.
+        if (!mouseDownView)
+            updateMouseViews(where, buttons);
         return CViewContainer::onMouseMoved(where, buttons);
     });
 }
@@ -267,8 +282,14 @@ CMouseEventResult CFrame::platformOnMouseUp(CPoint& where, const CButtonState& b
 {
     SharedPointer<CFrame> keep(this);
     return guarded("a mouse release", kMouseEventNotHandled, [&] {
+        lastPointer = where;
         const CMouseEventResult result = CViewContainer::onMouseUp(where, buttons);
-        updateMouseViews(where, buttons);
+        if (pointerLeftWhileCaptured) {
+            pointerLeftWhileCaptured = false;
+            exitMouseViews(0, where, buttons);
+        } else {
+            updateMouseViews(where, buttons);
+        }
         return result;
     });
 }
@@ -277,7 +298,11 @@ CMouseEventResult CFrame::platformOnMouseExited(CPoint& where, const CButtonStat
 {
     SharedPointer<CFrame> keep(this);
     return guarded("the pointer leaving", kMouseEventNotHandled, [&] {
-        exitMouseViews(0, where, buttons);
+        lastPointer = where;
+        if (mouseDownView)
+            pointerLeftWhileCaptured = true;
+        else
+            exitMouseViews(0, where, buttons);
         return kMouseEventHandled;
     });
 }

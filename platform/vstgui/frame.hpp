@@ -120,6 +120,9 @@ private:
     std::vector<IMouseObserver*> mouseObservers;
     std::vector<SharedPointer<CView>> mouseViews;
     SharedPointer<CView> focusView;
+    CPoint lastPointer;
+    // The window reported the pointer gone while a view held the press.
+    bool pointerLeftWhileCaptured = false;
 };
 
 inline void VSTGUIEditorInterface::doIdleStuff()
