@@ -469,6 +469,21 @@ TEST_F(BoxInEditor, APressAndReleaseWithoutMovingSendsEveryBarOnce)
         EXPECT_DOUBLE_EQ(hostValue(i), expected[i]) << "bar " << i;
 }
 
+// Moves with the button held reach the box also when the press went elsewhere; they
+// must not draw a line from where the box's last gesture left off.
+TEST_F(BoxInEditor, ADragStartedOutsideTheBoxDrawsNothing)
+{
+    click(at(2, 0.5));
+    ASSERT_EQ(press(CPoint(200, 50)), kMouseEventNotHandled); // the editor's background
+    handler.edits.clear();
+    const Values before = box->value;
+    move(at(6, 0.1), kLButton);
+    move(at(7, 0.2), kLButton);
+    release(at(7, 0.2));
+    EXPECT_TRUE(handler.edits.empty());
+    EXPECT_EQ(box->value, before);
+}
+
 TEST_F(BoxInEditor, ARightClickWithTheHostsMenuForTheBoxSendsNothing)
 {
     handler.menu = &menu;
