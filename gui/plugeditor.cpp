@@ -179,7 +179,8 @@ VSTGUI::CMouseEventResult PlugEditor::onMouseDown(VSTGUI::CFrame* pressed, const
         return VSTGUI::kMouseEventNotHandled;
     menu->popup(static_cast<UCoord>(where.x), static_cast<UCoord>(where.y));
     menu->release();
-    return VSTGUI::kMouseEventHandled;
+    // The host's menu takes the release; a held press would send the next click here.
+    return VSTGUI::kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 
 Editor::Editor(void* controller) : PlugEditor(controller)

@@ -123,6 +123,9 @@ private:
     std::vector<SharedPointer<CView>> mouseViews;
     SharedPointer<CView> focusView;
     bool pressWantsKeys = false;
+    CPoint lastPointer;
+    // The window reported the pointer gone while a view held the press.
+    bool pointerLeftWhileCaptured = false;
 };
 
 inline void VSTGUIEditorInterface::doIdleStuff()
