@@ -192,14 +192,15 @@ TEST_F(EditorWidgets, ThePressedLookGoesWhenThePointerLeaves)
     auto* button = static_cast<PanicButton*>(a->getFrame()->getViewAt(at));
     ASSERT_TRUE(button->isPressed);
     EXPECT_EQ(button->getValue(), 1.f);
-    // The button holds the press, as an X pointer grab would: no exit until the release.
-    move(a, CPoint(5, 5), kLButton);
-    EXPECT_TRUE(button->isPressed);
-    host.edits().clear();
-    up(a, CPoint(5, 5), kLButton);
+    // The frame holds exits back while a view has the press; the button is told directly.
+    CPoint outside(5, 5);
+    EXPECT_EQ(button->onMouseExited(outside, kLButton), kMouseEventHandled);
     EXPECT_FALSE(button->isPressed);
     EXPECT_FALSE(button->isMouseEntered);
     EXPECT_EQ(button->getValue(), 0.f);
+    host.edits().clear();
+    up(a, CPoint(5, 5), kLButton);
+    EXPECT_FALSE(button->isPressed);
     EXPECT_TRUE(host.edits().empty());
 }
 
@@ -233,14 +234,39 @@ TEST_F(EditorWidgets, BadValuesFromTheHostShowAsTheEndsAndDrawWithoutHarm)
     EXPECT_EQ(editors[0]->control<Box>(853)->text, "0.0000");
 }
 
-TEST_F(EditorWidgets, ARightClickGoesToTheHostMenuNotTheWidgets)
+TEST_F(EditorWidgets, ARightClickAsksTheHostForItsMenuAndOtherwiseLeavesTheWidgetsAlone)
 {
-    host.edits().clear();
-    for (const CRect& r : {WidgetEditor::knobRect, WidgetEditor::checkRect, WidgetEditor::boxRect(853),
-                           WidgetEditor::panicRect})
-        down(editors[0], centre(r), kRButton);
-    EXPECT_TRUE(host.edits().empty());
-    EXPECT_EQ(editors[0]->shown(WidgetEditor::checkId), 0.f);
+    TestHost::ContextMenu menu;
+    struct Case {
+        CRect where;
+        int32_t tag; // 0: the host is not asked
+    };
+    const Case cases[] = {{WidgetEditor::knobRect, int32_t(WidgetEditor::knobId)},
+                          {WidgetEditor::checkRect, int32_t(WidgetEditor::checkId)},
+                          {WidgetEditor::boxRect(853), 853},
+                          {WidgetEditor::panicRect, 0}};
+    for (TestHost::ContextMenu* shown : {&menu, static_cast<TestHost::ContextMenu*>(nullptr)}) {
+        host.handler.menu = shown;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.tag);
+            host.handler.menuRequests.clear();
+            host.edits().clear();
+            const float before = editors[0]->controlMap.count(c.tag) ? editors[0]->shown(c.tag) : 0.f;
+            const auto result = down(editors[0], centre(c.where), kRButton | kShift);
+            // A shown menu keeps the press, and its release, from the widgets.
+            const bool kept = result == kMouseEventHandled || result == kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+            EXPECT_EQ(kept, shown && c.tag != 0);
+            ASSERT_EQ(host.handler.menuRequests.size(), c.tag ? 1u : 0u);
+            if (c.tag) {
+                EXPECT_EQ(host.handler.menuRequests[0].id, Vst::ParamID(c.tag));
+                EXPECT_EQ(editors[0]->shown(c.tag), before);
+            }
+            EXPECT_TRUE(host.edits().empty());
+            up(editors[0], centre(c.where), kRButton | kShift);
+        }
+    }
+    EXPECT_EQ(menu.popups.size(), 3u);
+    EXPECT_EQ(menu.refs(), 1u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/vstgui/vstgui.hpp"
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 

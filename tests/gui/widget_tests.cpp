@@ -3,6 +3,7 @@
 #include "gui/checkbox.hpp"
 #include "gui/knob.hpp"
 #include "gui/label.hpp"
+#include "gui/panicbutton.hpp"
 #include "gui/textknob.hpp"
 #include "parameters/scales.hpp"
 #include "tests/gui/recorder.hpp"
@@ -615,6 +616,49 @@ TEST(Labels, HoldTheirFontOnceAndTakeNoInput)
     CView* groupCopy = group->newCopy();
     groupCopy->forget();
     w.frame->removeView(group);
+}
+
+TEST(Copies, ShareTheFontWithAReferenceOfTheirOwnAndGoInEitherOrder)
+{
+    Palette palette;
+    for (bool originalFirst : {true, false}) {
+        auto* font = sansSerif();
+        CControl* original = new CheckBox<Pelmor::Style::main>(CRect(0, 0, 80, 20), nullptr, 864, "on", font, palette);
+        font->remember(); // the test's own look at it
+        CView* copy = original->newCopy();
+        EXPECT_EQ(static_cast<CheckBox<Pelmor::Style::main>*>(copy)->label, "on");
+        EXPECT_EQ(font->getNbReference(), 3);
+        (originalFirst ? static_cast<CView*>(original) : copy)->forget();
+        EXPECT_EQ(font->getNbReference(), 2);
+        (originalFirst ? copy : static_cast<CView*>(original))->forget();
+        EXPECT_EQ(font->getNbReference(), 1);
+        font->forget();
+
+        font = sansSerif(18);
+        auto* button = new PanicButton(CRect(0, 0, 170, 40), nullptr, nullptr, "Panic!", font, palette);
+        font->remember();
+        CView* buttonCopy = button->newCopy();
+        EXPECT_EQ(static_cast<PanicButton*>(buttonCopy)->label, "Panic!");
+        EXPECT_EQ(static_cast<PanicButton*>(buttonCopy)->getTag(), 0);
+        (originalFirst ? static_cast<CView*>(button) : buttonCopy)->forget();
+        (originalFirst ? buttonCopy : static_cast<CView*>(button))->forget();
+        EXPECT_EQ(font->getNbReference(), 1);
+        font->forget();
+    }
+}
+
+TEST(PanicButtonAlone, WithoutAnEditorItOnlyLooksPressed)
+{
+    Window w;
+    auto* button = w.add(new PanicButton(CRect(110, 200, 280, 240), &w.recorder, nullptr, "Panic!", sansSerif(18),
+                                         w.palette));
+    EXPECT_EQ(w.down(CPoint(150, 220), kLButton | kControl), kMouseEventHandled);
+    EXPECT_TRUE(button->isPressed);
+    EXPECT_EQ(button->getValue(), 1.f);
+    w.up(CPoint(150, 220), kLButton);
+    EXPECT_FALSE(button->isPressed);
+    EXPECT_EQ(button->getValue(), 0.f);
+    EXPECT_TRUE(w.recorder.edits.empty());
 }
 
 } // namespace
