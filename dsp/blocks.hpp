@@ -6,32 +6,11 @@
 // merged by the linker with a copy that the AVX build calls.
 #pragma once
 
+#include "dsp/buildtags.hpp"
+
 #include <cmath>
 #include <cstdint>
 #include <new>
-
-struct BuildAVX {
-    static constexpr bool fused = false;
-};
-struct BuildAVX2 {
-    static constexpr bool fused = true;
-};
-struct BuildAVX512 {
-    static constexpr bool fused = true;
-};
-
-#define BRIMLARK_DSP_INLINE [[gnu::always_inline]] inline
-
-// a * b + c, rounded once in the FMA builds and twice in the AVX build. The builds are
-// compiled with contraction off, so this is the only place where anything fuses.
-template <class Build>
-BRIMLARK_DSP_INLINE float mulAdd(float a, float b, float c)
-{
-    if constexpr (Build::fused)
-        return __builtin_fmaf(a, b, c);
-    else
-        return a * b + c;
-}
 
 template <class Build>
 struct SmootherSettings {

@@ -119,7 +119,7 @@ TEST_P(Allocation, OnlySetupAllocates)
 TEST_P(Allocation, SetupWithoutMemory)
 {
     for (long granted : {0L, 1L, 255L, 511L}) {
-        auto engine = build.make();
+        auto engine = build.makeReference();
         engine->setup(2048.0);
         ASSERT_TRUE(engine->isReady());
         {
