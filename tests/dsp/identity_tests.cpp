@@ -213,38 +213,44 @@ TEST_P(Identity, CallSequencesAsAHostMakesThem)
 
 TEST_P(Identity, DelayTimesAtTheEdges)
 {
-    static constexpr double rate = 8000.0;
     struct Case {
         const char* name;
-        std::function<double(int)> seconds;
+        std::function<double(int, double)> seconds;
     };
     // The chunk the shipped engine reads ahead is 32 samples; times just under, at and
     // over it, zero, and the maximum, where the read reaches back the whole line.
     const Case cases[] = {
-        {"zero", [](int) { return 0.0; }},
-        {"around the chunk",
-         [](int id) { return (30.0 + id % 5) / rate + (id % 3) * 0.25 / rate; }},
-        {"maximum", [](int) { return 1.0; }},
-        {"just under the maximum", [](int id) { return std::nextafter(1.0, 0.0) - (id % 4) * 0.3 / rate; }},
-        {"mixed", [](int id) { return id % 4 == 0 ? 0.0 : id % 4 == 1 ? 1.0 : id % 4 == 2 ? 32.0 / rate : 0.01; }},
+        {"zero", [](int, double) { return 0.0; }},
+        {"around the chunk", [](int id, double rate) { return (30.0 + id % 5) / rate + (id % 3) * 0.25 / rate; }},
+        {"maximum", [](int, double) { return 1.0; }},
+        {"just under the maximum",
+         [](int id, double rate) { return std::nextafter(1.0, 0.0) - (id % 4) * 0.3 / rate; }},
+        {"mixed",
+         [](int id, double rate) { return id % 4 == 0 ? 0.0 : id % 4 == 1 ? 1.0 : id % 4 == 2 ? 32.0 / rate : 0.01; }},
     };
-    for (const Case& c : cases)
-        for (bool feedback : {false, true}) {
-            Scenario s;
-            s.name = std::string(c.name) + (feedback ? " with feedback" : " without feedback");
-            s.rate = rate;
-            s.length = 20000; // more than two seconds: the maximum delay comes round
-            s.blocks = {512, 64, 7};
-            s.parameters = times(c.seconds, feedback);
-            expectSame(s);
-        }
+    // At these rates the longest delay falls between the last two slots of the line,
+    // which holds an odd number of slots at the first rate and an even number at the
+    // second: the one read that takes the slot just written along with the oldest.
+    for (double rate : {8000.25, 8000.75})
+        for (const Case& c : cases)
+            for (bool feedback : {false, true}) {
+                Scenario s;
+                s.name = std::string(c.name) + (feedback ? " with feedback" : " without feedback") + " at "
+                    + std::to_string(rate);
+                s.rate = rate;
+                s.length = 20000; // more than two seconds: the maximum delay comes round
+                s.blocks = {512, 64, 7};
+                auto seconds = c.seconds;
+                s.parameters = times([seconds, rate](int id) { return seconds(id, rate); }, feedback);
+                expectSame(s);
+            }
     // Modulated times gliding across the chunk's length.
     Scenario s;
     s.name = "times gliding across the chunk";
-    s.rate = rate;
+    s.rate = 8000.0;
     s.length = 16000;
     s.blocks = {128};
-    s.parameters = times([](int id) { return (20.0 + id % 30) / rate; });
+    s.parameters = times([](int id) { return (20.0 + id % 30) / 8000.0; });
     s.beforeBlock = [](DSPInterface& e, size_t b) {
         setNormalized(e, timeOffsetRange, 0.3);
         setNormalized(e, timeModulation, 1.0);
