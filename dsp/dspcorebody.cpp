@@ -438,6 +438,19 @@ void DSPCORE::readAhead(int length)
                 const F r0 = _mm256_blendv_ps(mid, b, oddF);
                 L::store(s.lineOut[m + 1] + g, L::mulAdd(-fraction, r1 - r0, r1));
             }
+            // The next chunk's read windows, fetched ahead.
+            {
+                alignas(32) int32_t at[8];
+                __m256i pa = _mm256_sub_epi32(_mm256_set1_epi32(writePos + length),
+                                              _mm256_srli_epi32(_mm256_cvttps_epi32(tv * rate2), 1));
+                pa = _mm256_add_epi32(pa, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), pa), keptI));
+                pa = _mm256_sub_epi32(pa, _mm256_andnot_si256(_mm256_cmpgt_epi32(keptI, pa), keptI));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(base, pa));
+                for (int i = 0; i < 8; ++i) {
+                    __builtin_prefetch(ring + at[i]);
+                    __builtin_prefetch(ring + at[i] + 16);
+                }
+            }
             L::store(s.time.value + g, tv);
             const unsigned earlyMask = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(early)));
             if (earlyMask != 0xffu)
@@ -467,18 +480,24 @@ void DSPCORE::readAhead(int length)
     }
 }
 
-// Every line's inputs of the chunk into its ring.
+// Every line's inputs of the chunk into its ring, one line after the other, and the
+// next chunk's write window fetched ahead: far more streams than the hardware follows.
 void DSPCORE::writeChunk(int length)
 {
     State& s = state;
-    for (int m = 0; m < length; ++m) {
-        int32_t p = writePos + m;
-        if (p >= kept)
-            p -= kept;
-        float* column = ring + p;
-        const float* in = s.lineIn[m];
-        for (int lane = 0; lane < lines; ++lane)
-            column[size_t(lane) * size_t(ringStride)] = in[lane];
+    const int32_t first = writePos;
+    const int32_t straight = kept - first < length ? kept - first : length;
+    int32_t next = first + length;
+    if (next >= kept)
+        next -= kept;
+    for (int lane = 0; lane < lines; ++lane) {
+        float* line = ring + size_t(lane) * size_t(ringStride);
+        for (int m = 0; m < straight; ++m)
+            line[first + m] = s.lineIn[m][lane];
+        for (int m = straight; m < length; ++m)
+            line[first + m - kept] = s.lineIn[m][lane];
+        __builtin_prefetch(line + next, 1);
+        __builtin_prefetch(line + next + 16, 1);
     }
 }
 
