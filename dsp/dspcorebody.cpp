@@ -255,8 +255,9 @@ void DSPCORE::setup(double rate)
         const int32_t size = count < 4.0f ? 4 : int32_t(count);
         const int32_t inputs = size / 2 + 1;
         const int64_t stride = (int64_t(inputs) + 15) & ~int64_t(15);
-        // The line reads index the whole ring with 32-bit offsets.
-        complete = stride * lines <= 2147483647;
+        // The line reads index the whole ring with 32-bit offsets; and memory beyond
+        // the machine's is never asked for.
+        complete = stride * lines <= 2147483647 && fitsInPhysicalMemory(double(delayBytes(rate)));
         if (complete && stride != ringStride) {
             // Free first: the old and the new rings together may not fit.
             releaseRing();
