@@ -4,11 +4,24 @@
 //
 // Keep std:: templates and other shared inline code out of here: whatever is
 // instantiated in this file is compiled with the build's instruction set, and the
-// linker keeps a single copy of such code for the whole module. The block templates
-// are safe: they are instantiated on the build's own tag.
+// linker keeps a single copy of such code for the whole module. The engine's own
+// templates are safe: they are instantiated on the build's own tag.
+//
+// Every value is computed by the same float operations, in the same order and with the
+// same fused steps, as in the straightforward engine (one smoother, line and section
+// after the other, depth first); only where the values sit and how many go through one
+// instruction differ. Three facts allow it: a lattice's section inputs and its output
+// depend only on its forward pass and last sample's y, so each level of both trees can
+// be stepped breadth first; the time smoothers depend only on their targets, so a
+// chunk's delays are known before the chunk; and a line read at least a chunk back can
+// be read before the chunk's writes.
 #include "dsp/dspcore.hpp"
+#include "dsp/vectors.hpp"
+
+#include <sys/mman.h>
 
 #include <cmath>
+#include <new>
 
 #ifndef DSPCORE
 #error "DSPCORE and DSPCORE_BUILD name the build's class and tag"
@@ -17,6 +30,9 @@
 namespace {
 
 using Build = DSPCORE_BUILD;
+using State = EngineState<Build>;
+constexpr int lines = EngineLayout::lines;
+constexpr int chunk = EngineLayout::chunk;
 
 // Parameter ids, as offsets of the blocks the walk reads.
 constexpr int idTime = 0;
@@ -36,25 +52,79 @@ constexpr int idWet = 874;
 constexpr int idSmoothness = 875;
 constexpr int groupCount = 6;
 
-void assign(OnePoleSmoother<Build>& smoother, float x, bool targets)
-{
-    if (targets)
-        smoother.setTarget(x);
-    else
-        smoother.reset(x);
-}
-
 // The float factor widened, times the double plain value, rounded once.
-float scaled(float factor, double plain)
+BRIMLARK_DSP_INLINE float scaled(float factor, double plain)
 {
     return float(double(factor) * plain);
 }
 
+BRIMLARK_DSP_INLINE float smooth(float& value, float target, float coefficient)
+{
+    value = mulAdd<Build>(target - value, coefficient, value);
+    return value;
+}
+
+// One level of N lattices, W lanes at a time: the forward pass, the four section
+// inputs (the children's inputs, section-major) and each lattice's output (the parent
+// level's y), all from last sample's y.
+template <int N, int W>
+BRIMLARK_DSP_INLINE void stepLevel(typename State::Smoothers& k, const float* y, const float* in, float* childIn,
+                                   float* out, float coefficient)
+{
+    using L = Lanes<Build, W>;
+    using F = typename L::F;
+    const F c = L::set(coefficient);
+    for (int j = 0; j < N; j += W) {
+        F kv[4], x[4], yv[4];
+        F prev = L::load(in + j);
+        for (int i = 0; i < 4; ++i) {
+            F value = L::load(k.value + i * N + j);
+            value = L::mulAdd(L::load(k.target + i * N + j) - value, c, value);
+            L::store(k.value + i * N + j, value);
+            kv[i] = value;
+            yv[i] = L::load(y + i * N + j);
+            x[i] = L::mulAdd(-kv[i], yv[i], prev);
+            prev = x[i];
+        }
+        L::store(childIn + 3 * N + j, x[3]);
+        for (int i = 3; i >= 1; --i)
+            L::store(childIn + (i - 1) * N + j, L::mulAdd(kv[i], x[i], yv[i]));
+        L::store(out + j, L::mulAdd(kv[0], x[0], yv[0]));
+    }
+}
+
 } // namespace
 
-DSPCORE::DSPCORE() = default;
+DSPCORE::DSPCORE()
+{
+    // Every member at zero, as a freshly built engine's.
+    __builtin_memset(static_cast<void*>(&state), 0, sizeof state);
+}
 
-DSPCORE::~DSPCORE() = default;
+DSPCORE::~DSPCORE()
+{
+    releaseRing();
+}
+
+size_t DSPCORE::delayBytes(double rate)
+{
+    const float r = float(rate);
+    const float count = __builtin_truncf(float(maxDelaySeconds()) * (r + r)) + 1.0f;
+    if (!(count < 2147483648.0f))
+        return 0;
+    const int32_t size = count < 4.0f ? 4 : int32_t(count);
+    const size_t stride = (size_t(size / 2 + 1) + 15) & ~size_t(15);
+    return stride * lines * sizeof(float);
+}
+
+void DSPCORE::releaseRing()
+{
+    if (ring != nullptr)
+        ::operator delete[](ring, std::align_val_t(64));
+    ring = nullptr;
+    slots = kept = ringStride = 0;
+    writePos = written = 0;
+}
 
 void DSPCORE::deriveGroupSeeds()
 {
@@ -119,17 +189,17 @@ void DSPCORE::assignMembers(bool targets)
         range[g] = float(readFloat(idOffsetRange + g));
         twoRange[g] = range[g] + range[g];
     }
+    auto put = [targets](typename State::Smoothers& s, int lane, float x) {
+        (targets ? s.target : s.value)[lane] = x;
+    };
 
-    auto& left = lattice[0];
-    auto& right = lattice[1];
     float l, r;
     for (int i4 = 0; i4 < 4; ++i4) {
         for (int i3 = 0; i3 < 4; ++i3) {
             for (int i2 = 0; i2 < 4; ++i2) {
-                auto& left1 = left.sub[i4].sub[i3].sub[i2];
-                auto& right1 = right.sub[i4].sub[i3].sub[i2];
                 for (int i1 = 0; i1 < 4; ++i1) {
                     const int e = 64 * i4 + 16 * i3 + 4 * i2 + i1;
+                    const int lane = i1 * 128 + i2 * 32 + i3 * 8 + i4 * 2;
                     float lt, rt, li, ri, ld, rd;
                     drawFactors(rngTime, mult[0], range[0], twoRange[0], lt, rt);
                     drawFactors(rngInnerFeed, mult[1], range[1], twoRange[1], li, ri);
@@ -137,33 +207,39 @@ void DSPCORE::assignMembers(bool targets)
                     const double time = readFloat(idTime + e);
                     const double innerFeed = readFloat(idInnerFeed + e);
                     const double d1Feed = readFloat(idD1Feed + e);
-                    assign(left1.time[i1], scaled(lt, time), targets);
-                    assign(left1.innerFeed[i1], scaled(li, innerFeed), targets);
-                    assign(left1.outerFeed[i1], scaled(ld, d1Feed), targets);
-                    assign(right1.time[i1], scaled(rt, time), targets);
-                    assign(right1.innerFeed[i1], scaled(ri, innerFeed), targets);
-                    assign(right1.outerFeed[i1], scaled(rd, d1Feed), targets);
+                    put(state.time, lane, scaled(lt, time));
+                    put(state.innerFeed, lane, scaled(li, innerFeed));
+                    put(state.k1, lane, scaled(ld, d1Feed));
+                    put(state.time, lane + 1, scaled(rt, time));
+                    put(state.innerFeed, lane + 1, scaled(ri, innerFeed));
+                    put(state.k1, lane + 1, scaled(rd, d1Feed));
                 }
                 drawFactors(rngD2Feed, mult[3], range[3], twoRange[3], l, r);
                 const double d2Feed = readFloat(idD2Feed + 16 * i4 + 4 * i3 + i2);
-                assign(left.sub[i4].sub[i3].outerFeed[i2], scaled(l, d2Feed), targets);
-                assign(right.sub[i4].sub[i3].outerFeed[i2], scaled(r, d2Feed), targets);
+                const int lane = i2 * 32 + i3 * 8 + i4 * 2;
+                put(state.k2, lane, scaled(l, d2Feed));
+                put(state.k2, lane + 1, scaled(r, d2Feed));
             }
             drawFactors(rngD3Feed, mult[4], range[4], twoRange[4], l, r);
             const double d3Feed = readFloat(idD3Feed + 4 * i4 + i3);
-            assign(left.sub[i4].outerFeed[i3], scaled(l, d3Feed), targets);
-            assign(right.sub[i4].outerFeed[i3], scaled(r, d3Feed), targets);
+            const int lane = i3 * 8 + i4 * 2;
+            put(state.k3, lane, scaled(l, d3Feed));
+            put(state.k3, lane + 1, scaled(r, d3Feed));
         }
         drawFactors(rngD4Feed, mult[5], range[5], twoRange[5], l, r);
         const double d4Feed = readFloat(idD4Feed + i4);
-        assign(left.outerFeed[i4], scaled(l, d4Feed), targets);
-        assign(right.outerFeed[i4], scaled(r, d4Feed), targets);
+        put(state.k4, i4 * 2, scaled(l, d4Feed));
+        put(state.k4, i4 * 2 + 1, scaled(r, d4Feed));
     }
 
-    assign(crossGain, float(readFloat(idStereoCross)), targets);
-    assign(spreadGain, float(readFloat(idStereoSpread)), targets);
-    assign(dryGain, float(readFloat(idDry)), targets);
-    assign(wetGain, float(readFloat(idWet)), targets);
+    const float cross = float(readFloat(idStereoCross));
+    const float spread = float(readFloat(idStereoSpread));
+    const float dry = float(readFloat(idDry));
+    const float wet = float(readFloat(idWet));
+    (targets ? crossTarget : crossValue) = cross;
+    (targets ? spreadTarget : spreadValue) = spread;
+    (targets ? dryTarget : dryValue) = dry;
+    (targets ? wetTarget : wetValue) = wet;
 }
 
 void DSPCORE::setup(double rate)
@@ -173,26 +249,37 @@ void DSPCORE::setup(double rate)
     smoothing.setTime(0.2f);
     const float maxSeconds = float(maxDelaySeconds());
 
-    // All 512 lines together are weighed before the first is asked for.
-    const float slots = __builtin_truncf(maxSeconds * (sampleRate + sampleRate)) + 1.0f;
-    const double lineBytes = double(slots < 4.0f ? 4.0f : slots) * sizeof(float);
-    bool complete = fitsInPhysicalMemory(2.0 * 256.0 * lineBytes);
-    for (auto& l4 : lattice)
-        for (auto& l3 : l4.sub)
-            for (auto& l2 : l3.sub)
-                for (auto& l1 : l2.sub)
-                    for (auto& section : l1.allpass)
-                        if (complete)
-                            complete = section.delay.setup(sampleRate, maxSeconds);
-    if (!complete) {
-        // Without every line the engine is unusable: give all the memory back.
-        for (auto& l4 : lattice)
-            for (auto& l3 : l4.sub)
-                for (auto& l2 : l3.sub)
-                    for (auto& l1 : l2.sub)
-                        for (auto& section : l1.allpass)
-                            section.delay.release();
+    const float count = __builtin_truncf(maxSeconds * (sampleRate + sampleRate)) + 1.0f;
+    bool complete = count < 2147483648.0f;
+    if (complete) {
+        const int32_t size = count < 4.0f ? 4 : int32_t(count);
+        const int32_t inputs = size / 2 + 1;
+        const int64_t stride = (int64_t(inputs) + 15) & ~int64_t(15);
+        // The line reads index the whole ring with 32-bit offsets; and memory beyond
+        // the machine's is never asked for.
+        complete = stride * lines <= 2147483647 && fitsInPhysicalMemory(double(delayBytes(rate)));
+        if (complete && stride != ringStride) {
+            // Free first: the old and the new rings together may not fit.
+            releaseRing();
+            ring = static_cast<float*>(
+                ::operator new[](size_t(stride) * lines * sizeof(float), std::align_val_t(64), std::nothrow));
+            complete = ring != nullptr;
+            if (complete) {
+                ::madvise(ring, size_t(stride) * lines * sizeof(float), MADV_HUGEPAGE);
+                // Touched once here rather than page by page on the audio thread; what
+                // a line has not written since its last clear reads as zero anyway.
+                __builtin_memset(ring, 0, size_t(stride) * lines * sizeof(float));
+                ringStride = int32_t(stride);
+            }
+        }
+        if (complete) {
+            slots = size;
+            kept = inputs;
+        }
     }
+    if (!complete)
+        releaseRing();
+    writePos = 0;
     ready = complete;
     // reset keeps the last output, which would carry a fault into the new setup.
     lastOut[0] = 0.0f;
@@ -208,13 +295,23 @@ void DSPCORE::restart()
     reset();
 }
 
+void DSPCORE::clearSignal()
+{
+    __builtin_memset(state.y4, 0, sizeof state.y4);
+    __builtin_memset(state.y3, 0, sizeof state.y3);
+    __builtin_memset(state.y2, 0, sizeof state.y2);
+    __builtin_memset(state.y1, 0, sizeof state.y1);
+    __builtin_memset(state.lineOut[0], 0, sizeof state.lineOut[0]);
+    // Every line empty: what was written before reads as zero from now on.
+    written = 0;
+}
+
 void DSPCORE::reset()
 {
     deriveGroupSeeds();
     for (int g = 0; g < groupCount; ++g)
         reseedGroup(g);
-    for (auto& tree : lattice)
-        tree.reset();
+    clearSignal();
     assignMembers(false);
 }
 
@@ -235,6 +332,261 @@ void DSPCORE::setParameters(float /*tempo*/)
     assignMembers(true);
 }
 
+// One line's read at sample m of the chunk, after that sample's input is written: the
+// reference line's two slots at the delay, linearly interpolated. The reference slots
+// hold, per input, the midpoint with the previous input and the input itself; both are
+// formed here from the kept inputs with the same operations.
+float DSPCORE::readLine(int lane, int m, float halfSamples) const
+{
+    int32_t ti;
+    float fraction;
+    if (!(halfSamples >= 0.0f)) {
+        ti = 0;
+        fraction = 0.0f;
+    } else if (halfSamples > float(slots)) {
+        ti = slots;
+        fraction = 0.0f;
+    } else {
+        ti = int32_t(halfSamples);
+        fraction = halfSamples - float(ti);
+    }
+    // A read of the whole ring finds the slots just written; one slot less finds the
+    // oldest slot and the input just written.
+    const bool wholeLessOne = ti == slots - 1;
+    if (ti == slots)
+        ti = 0;
+    const float* line = ring + size_t(lane) * size_t(ringStride);
+    const int32_t since = written + m + 1;
+    int32_t now = writePos + m;
+    if (now >= kept)
+        now -= kept;
+    auto input = [&](int32_t back) {
+        if (back >= since)
+            return 0.0f;
+        int32_t p = now - back;
+        if (p < 0)
+            p += kept;
+        return line[p];
+    };
+    const int32_t j = ti >> 1;
+    const float a = input(j);
+    const float b = input(j + 1);
+    const float mid = (a + b) * 0.5f;
+    const float r1 = (ti & 1) ? mid : a;
+    float r0 = (ti & 1) ? b : mid;
+    if (wholeLessOne)
+        r0 = input(0);
+    return mulAdd<Build>(-fraction, r1 - r0, r1);
+}
+
+// The time smoothers for the chunk, each line's delays, and the reads of every line
+// whose reads all lie before the chunk; the others are listed for the per-sample path.
+void DSPCORE::readAhead(int length)
+{
+    State& s = state;
+    const float coefficient = smoothing.coefficient;
+    const float twoRate = 2.0f * sampleRate;
+    s.lateCount = 0;
+    if constexpr (Build::fused) {
+        using L = Lanes<Build, 8>;
+        using F = L::F;
+        const F c = L::set(coefficient);
+        const F rate2 = L::set(twoRate);
+        const F zero = _mm256_setzero_ps();
+        const F half = L::set(0.5f);
+        const F slotsF = _mm256_set1_ps(float(slots));
+        const __m256i slotsI = _mm256_set1_epi32(slots);
+        const __m256i lastEarly = _mm256_set1_epi32(slots - 2);
+        const __m256i keptI = _mm256_set1_epi32(kept);
+        const __m256i one = _mm256_set1_epi32(1);
+        const __m256i laneStep = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        for (int g = 0; g < lines; g += 8) {
+            F tv = L::load(s.time.value + g);
+            const F tt = L::load(s.time.target + g);
+            const __m256i base = _mm256_mullo_epi32(_mm256_add_epi32(_mm256_set1_epi32(g), laneStep),
+                                                    _mm256_set1_epi32(ringStride));
+            __m256i early = _mm256_set1_epi32(-1);
+            for (int m = 0; m < length; ++m) {
+                tv = L::mulAdd(tt - tv, c, tv);
+                const F hs = tv * rate2;
+                L::store(s.halfSamples[m] + g, hs);
+                const F ge0 = _mm256_cmp_ps(hs, zero, _CMP_GE_OQ);
+                const F over = _mm256_cmp_ps(hs, slotsF, _CMP_GT_OQ);
+                const __m256i truncated = _mm256_cvttps_epi32(hs);
+                const F inside = _mm256_andnot_ps(over, ge0);
+                __m256i ti = _mm256_blendv_epi8(truncated, slotsI, _mm256_castps_si256(over));
+                ti = _mm256_and_si256(ti, _mm256_castps_si256(ge0));
+                const F fraction = _mm256_and_ps(hs - _mm256_cvtepi32_ps(truncated), inside);
+                const __m256i j = _mm256_srli_epi32(ti, 1);
+                const __m256i odd = _mm256_cmpeq_epi32(_mm256_and_si256(ti, one), one);
+                // Early: the read stays inside the ring and before the chunk.
+                early = _mm256_andnot_si256(_mm256_cmpgt_epi32(ti, lastEarly), early);
+                early = _mm256_and_si256(early, _mm256_cmpgt_epi32(j, _mm256_set1_epi32(m)));
+                // Ring positions of x[n - j] and x[n - j - 1], wrapped into the ring.
+                __m256i pa = _mm256_sub_epi32(_mm256_set1_epi32(writePos + m), j);
+                pa = _mm256_add_epi32(pa, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), pa), keptI));
+                pa = _mm256_sub_epi32(pa, _mm256_andnot_si256(_mm256_cmpgt_epi32(keptI, pa), keptI));
+                __m256i pb = _mm256_sub_epi32(pa, one);
+                pb = _mm256_add_epi32(pb, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), pb), keptI));
+                const __m256i since = _mm256_set1_epi32(written + m + 1);
+                const F validA = _mm256_castsi256_ps(_mm256_cmpgt_epi32(since, j));
+                const F validB = _mm256_castsi256_ps(_mm256_cmpgt_epi32(since, _mm256_add_epi32(j, one)));
+                const F a = _mm256_and_ps(_mm256_i32gather_ps(ring, _mm256_add_epi32(base, pa), 4), validA);
+                const F b = _mm256_and_ps(_mm256_i32gather_ps(ring, _mm256_add_epi32(base, pb), 4), validB);
+                const F mid = (a + b) * half;
+                const F oddF = _mm256_castsi256_ps(odd);
+                const F r1 = _mm256_blendv_ps(a, mid, oddF);
+                const F r0 = _mm256_blendv_ps(mid, b, oddF);
+                L::store(s.lineOut[m + 1] + g, L::mulAdd(-fraction, r1 - r0, r1));
+            }
+            // The next chunk's read windows, fetched ahead.
+            {
+                alignas(32) int32_t at[8];
+                __m256i pa = _mm256_sub_epi32(_mm256_set1_epi32(writePos + length),
+                                              _mm256_srli_epi32(_mm256_cvttps_epi32(tv * rate2), 1));
+                pa = _mm256_add_epi32(pa, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), pa), keptI));
+                pa = _mm256_sub_epi32(pa, _mm256_andnot_si256(_mm256_cmpgt_epi32(keptI, pa), keptI));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(base, pa));
+                for (int i = 0; i < 8; ++i) {
+                    __builtin_prefetch(ring + at[i]);
+                    __builtin_prefetch(ring + at[i] + 16);
+                }
+            }
+            L::store(s.time.value + g, tv);
+            const unsigned earlyMask = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(early)));
+            if (earlyMask != 0xffu)
+                for (int i = 0; i < 8; ++i)
+                    if (!(earlyMask >> i & 1))
+                        s.lateLines[s.lateCount++] = g + i;
+        }
+    } else {
+        // Without integer vectors or gathers: one line after the other.
+        for (int lane = 0; lane < lines; ++lane) {
+            float tv = s.time.value[lane];
+            const float tt = s.time.target[lane];
+            bool early = true;
+            for (int m = 0; m < length; ++m) {
+                const float hs = smooth(tv, tt, coefficient) * twoRate;
+                s.halfSamples[m][lane] = hs;
+                const bool inside = hs >= 0.0f && !(hs > float(slots));
+                const int32_t ti = inside ? int32_t(hs) : slots;
+                early = early && inside && ti <= slots - 2 && (ti >> 1) > m;
+                if (early)
+                    s.lineOut[m + 1][lane] = readLine(lane, m, hs);
+            }
+            s.time.value[lane] = tv;
+            if (!early)
+                s.lateLines[s.lateCount++] = lane;
+        }
+    }
+}
+
+// Every line's inputs of the chunk into its ring, one line after the other, and the
+// next chunk's write window fetched ahead: far more streams than the hardware follows.
+void DSPCORE::writeChunk(int length)
+{
+    State& s = state;
+    const int32_t first = writePos;
+    const int32_t straight = kept - first < length ? kept - first : length;
+    int32_t next = first + length;
+    if (next >= kept)
+        next -= kept;
+    for (int lane = 0; lane < lines; ++lane) {
+        float* line = ring + size_t(lane) * size_t(ringStride);
+        for (int m = 0; m < straight; ++m)
+            line[first + m] = s.lineIn[m][lane];
+        for (int m = straight; m < length; ++m)
+            line[first + m - kept] = s.lineIn[m][lane];
+        __builtin_prefetch(line + next, 1);
+        __builtin_prefetch(line + next + 16, 1);
+    }
+}
+
+void DSPCORE::processChunk(int length, const float* in0, const float* in1, float* out0, float* out1)
+{
+    State& s = state;
+    const float coefficient = smoothing.coefficient;
+    constexpr int wide = wideLanes<Build>;
+    readAhead(length);
+
+    for (int m = 0; m < length; ++m) {
+        // Both inputs are read before either output is written: in place is allowed.
+        const float x0 = in0[m];
+        const float x1 = in1[m];
+        const float cross = smooth(crossValue, crossTarget, coefficient);
+
+        // The outermost lattice of each tree, left first: the right tree's input needs
+        // the left tree's output of this sample.
+        float channelOut[2];
+        for (int ch = 0; ch < 2; ++ch) {
+            const float input = ch == 0 ? mulAdd<Build>(cross, lastOut[1], x0) : mulAdd<Build>(cross, channelOut[0], x1);
+            float k[4], x[4];
+            float prev = input;
+            for (int i = 0; i < 4; ++i) {
+                k[i] = smooth(s.k4.value[i * 2 + ch], s.k4.target[i * 2 + ch], coefficient);
+                x[i] = mulAdd<Build>(-k[i], s.y4[i * 2 + ch], prev);
+                prev = x[i];
+            }
+            s.in3[3 * 2 + ch] = x[3];
+            for (int i = 3; i >= 1; --i)
+                s.in3[(i - 1) * 2 + ch] = mulAdd<Build>(k[i], x[i], s.y4[i * 2 + ch]);
+            channelOut[ch] = mulAdd<Build>(k[0], x[0], s.y4[ch]);
+        }
+        stepLevel<8, 8>(s.k3, s.y3, s.in3, s.in2, s.y4, coefficient);
+        stepLevel<32, wide>(s.k2, s.y2, s.in2, s.in1, s.y3, coefficient);
+        stepLevel<128, wide>(s.k1, s.y1, s.in1, s.inA, s.y2, coefficient);
+
+        // The all-pass sections: what the line gave last sample enters the sums now.
+        {
+            using L = Lanes<Build, wide>;
+            using F = typename L::F;
+            const F c = L::set(coefficient);
+            const float* lastRead = s.lineOut[m];
+            for (int j = 0; j < lines; j += wide) {
+                F feed = L::load(s.innerFeed.value + j);
+                feed = L::mulAdd(L::load(s.innerFeed.target + j) - feed, c, feed);
+                L::store(s.innerFeed.value + j, feed);
+                const F d = L::load(lastRead + j);
+                const F v = L::mulAdd(-feed, d, L::load(s.inA + j));
+                L::store(s.lineIn[m] + j, v);
+                L::store(s.y1 + j, L::mulAdd(feed, v, d));
+            }
+        }
+        // Lines read within the chunk: written now, read at once.
+        if (s.lateCount > 0) {
+            int32_t p = writePos + m;
+            if (p >= kept)
+                p -= kept;
+            for (int i = 0; i < s.lateCount; ++i) {
+                const int lane = s.lateLines[i];
+                ring[size_t(lane) * size_t(ringStride) + size_t(p)] = s.lineIn[m][lane];
+                s.lineOut[m + 1][lane] = readLine(lane, m, s.halfSamples[m][lane]);
+            }
+        }
+
+        const float l = channelOut[0];
+        const float r = channelOut[1];
+        const float sp = smooth(spreadValue, spreadTarget, coefficient);
+        const float mid = l + r;
+        const float side = l - r;
+        lastOut[0] = mulAdd<Build>(-(mid - side), sp, mid);
+        lastOut[1] = mulAdd<Build>(-(mid + side), sp, mid);
+
+        // The dry product is rounded on its own; the wet product fuses with the sum.
+        const float d = smooth(dryValue, dryTarget, coefficient);
+        const float w = smooth(wetValue, wetTarget, coefficient);
+        out0[m] = mulAdd<Build>(w, lastOut[0], d * x0);
+        out1[m] = mulAdd<Build>(w, lastOut[1], d * x1);
+    }
+
+    writeChunk(length);
+    __builtin_memcpy(s.lineOut[0], s.lineOut[length], sizeof s.lineOut[0]);
+    writePos += length;
+    if (writePos >= kept)
+        writePos -= kept;
+    written = written + length < kept ? written + length : kept;
+}
+
 void DSPCORE::process(size_t length, const float* in0, const float* in1, float* out0, float* out1)
 {
     if (!ready) {
@@ -244,26 +596,10 @@ void DSPCORE::process(size_t length, const float* in0, const float* in1, float* 
         }
         return;
     }
-    const float coefficient = smoothing.coefficient;
-    for (size_t n = 0; n < length; ++n) {
-        // Both inputs are read before either output is written: in place is allowed.
-        const float x0 = in0[n];
-        const float x1 = in1[n];
-
-        const float cross = crossGain.process(coefficient);
-        const float l = lattice[0].process(mulAdd<Build>(cross, lastOut[1], x0), coefficient, sampleRate);
-        const float r = lattice[1].process(mulAdd<Build>(cross, l, x1), coefficient, sampleRate);
-
-        const float sp = spreadGain.process(coefficient);
-        const float mid = l + r;
-        const float side = l - r;
-        lastOut[0] = mulAdd<Build>(-(mid - side), sp, mid);
-        lastOut[1] = mulAdd<Build>(-(mid + side), sp, mid);
-
-        // The dry product is rounded on its own; the wet product fuses with the sum.
-        const float d = dryGain.process(coefficient);
-        const float w = wetGain.process(coefficient);
-        out0[n] = mulAdd<Build>(w, lastOut[0], d * x0);
-        out1[n] = mulAdd<Build>(w, lastOut[1], d * x1);
+    // A chunk never spans more than one wrap of the ring.
+    const size_t most = size_t(kept < chunk ? kept : chunk);
+    for (size_t start = 0; start < length; start += most) {
+        const int n = int(length - start < most ? length - start : most);
+        processChunk(n, in0 + start, in1 + start, out0 + start, out1 + start);
     }
 }

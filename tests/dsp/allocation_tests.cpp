@@ -47,6 +47,35 @@ void* operator new[](std::size_t size)
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new(std::size_t size, std::align_val_t align)
+{
+    if (counting.load()) {
+        const long n = allocations.fetch_add(1);
+        const long limit = failAfter.load();
+        if (limit >= 0 && n >= limit)
+            throw std::bad_alloc();
+    }
+    if (void* p = std::aligned_alloc(size_t(align), (size + size_t(align) - 1) / size_t(align) * size_t(align)))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) { return operator new(size, align); }
+void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(size, align);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
+{
+    return operator new(size, align, std::nothrow);
+}
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
@@ -71,31 +100,62 @@ struct Counting {
     long count() const { return allocations.load(); }
 };
 
+// Each build's shipped engine (even parameters) and its reference (odd).
 class Allocation : public testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
-        build = engineBuilds()[size_t(GetParam())];
+        build = engineBuilds()[size_t(GetParam() / 2)];
+        reference = GetParam() % 2 == 1;
         if (!build.supported)
             GTEST_SKIP() << build.name << " is not supported by this processor";
     }
+    std::unique_ptr<DSPInterface> make() const { return reference ? build.makeReference() : build.make(); }
+
+    // Whether the engine holds no delay memory at all.
+    bool holdsNoDelayMemory(DSPInterface& engine) const
+    {
+        if (!reference) {
+            size_t bytes = 1;
+            if (auto* a = dynamic_cast<DSPCore_AVX*>(&engine))
+                bytes = a->delayBytesInUse() + (a->ring != nullptr);
+            else if (auto* b = dynamic_cast<DSPCore_AVX2*>(&engine))
+                bytes = b->delayBytesInUse() + (b->ring != nullptr);
+            else if (auto* c = dynamic_cast<DSPCore_AVX512*>(&engine))
+                bytes = c->delayBytesInUse() + (c->ring != nullptr);
+            return bytes == 0;
+        }
+        bool none = true;
+        withCore(engine, [&](auto& c) {
+            for (auto& l4 : c.lattice)
+                for (auto& l3 : l4.sub)
+                    for (auto& l2 : l3.sub)
+                        for (auto& l1 : l2.sub)
+                            for (auto& section : l1.allpass)
+                                none = none && section.delay.size == 0 && section.delay.buf == nullptr;
+        });
+        return none;
+    }
+
     EngineBuild build{};
+    bool reference = false;
 };
 
 std::string buildName(const testing::TestParamInfo<int>& info)
 {
-    return engineBuilds()[size_t(info.param)].name;
+    return std::string(engineBuilds()[size_t(info.param / 2)].name) + (info.param % 2 ? "_reference" : "");
 }
 
 TEST_P(Allocation, OnlySetupAllocates)
 {
-    auto engine = build.make();
+    auto engine = make();
     randomizeParameters(*engine, 3);
     std::vector<float> in = noise(512, 5), out0(512), out1(512);
     {
         Counting counter;
         engine->setup(4096.0);
-        EXPECT_EQ(counter.count(), 512) << "one buffer per line";
+        // The reference holds one buffer per line, the shipped engine one for all.
+        EXPECT_EQ(counter.count(), reference ? 512 : 1);
     }
     {
         Counting counter;
@@ -118,8 +178,9 @@ TEST_P(Allocation, OnlySetupAllocates)
 // does not report, process writes silence, and a later setup recovers.
 TEST_P(Allocation, SetupWithoutMemory)
 {
-    for (long granted : {0L, 1L, 255L, 511L}) {
-        auto engine = build.make();
+    const std::vector<long> grants = reference ? std::vector<long>{0, 1, 255, 511} : std::vector<long>{0};
+    for (long granted : grants) {
+        auto engine = make();
         engine->setup(2048.0);
         ASSERT_TRUE(engine->isReady());
         {
@@ -127,22 +188,13 @@ TEST_P(Allocation, SetupWithoutMemory)
             EXPECT_NO_THROW(engine->setup(4096.0));
         }
         EXPECT_FALSE(engine->isReady()) << granted;
-        withCore(*engine, [&](auto& c) {
-            for (auto& l4 : c.lattice)
-                for (auto& l3 : l4.sub)
-                    for (auto& l2 : l3.sub)
-                        for (auto& l1 : l2.sub)
-                            for (auto& section : l1.allpass) {
-                                ASSERT_EQ(section.delay.size, 0) << granted;
-                                ASSERT_EQ(section.delay.buf, nullptr) << granted;
-                            }
-        });
+        EXPECT_TRUE(holdsNoDelayMemory(*engine)) << granted;
         std::vector<float> in(64, 1.0f), out(64, 2.0f);
         engine->setParameters(0.0f);
         engine->process(in.size(), in.data(), in.data(), out.data(), out.data());
         EXPECT_EQ(out, std::vector<float>(64, 0.0f));
 
-        auto fresh = build.make();
+        auto fresh = make();
         for (auto* e : {engine.get(), fresh.get()}) {
             randomizeParameters(*e, 7);
             e->setup(4096.0);
@@ -159,7 +211,7 @@ TEST_P(Allocation, SetupWithoutMemory)
 // lines of the earlier setup are given back.
 TEST_P(Allocation, DelayMemoryBeyondThePhysicalIsNeverRequested)
 {
-    auto engine = build.make();
+    auto engine = make();
     engine->setup(2048.0);
     ASSERT_TRUE(engine->isReady());
     {
@@ -169,11 +221,11 @@ TEST_P(Allocation, DelayMemoryBeyondThePhysicalIsNeverRequested)
         EXPECT_EQ(counter.count(), 0);
     }
     EXPECT_FALSE(engine->isReady());
-    withCore(*engine, [](auto& c) { EXPECT_EQ(c.lattice[0].sub[0].sub[0].sub[0].allpass[0].delay.buf, nullptr); });
+    EXPECT_TRUE(holdsNoDelayMemory(*engine));
     engine->setup(2048.0);
     EXPECT_TRUE(engine->isReady());
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, Allocation, testing::Values(0, 1, 2), buildName);
+INSTANTIATE_TEST_SUITE_P(Builds, Allocation, testing::Range(0, 6), buildName);
 
 } // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Usage: check-build-objects.sh BUILD OBJECT...
-# In an engine build's object files, only that build's own functions may use vector
-# extension instructions: any other function there (shared inline code, static
-# initialisation) can be picked by the linker or run before the instruction-set probe.
+# In an engine build's object files (shipped or reference), only that build's own
+# functions may use vector extension instructions: any other function there (shared
+# inline code, static initialisation) can be picked by the linker or run before the
+# instruction-set probe.
 # The AVX build must also hold no FMA and the AVX and AVX2 builds no AVX-512 registers.
 set -euo pipefail
 build=$1
@@ -10,7 +11,7 @@ shift
 status=0
 for object in "$@"; do
   report=$(objdump -d --no-show-raw-insn -C "$object" | awk -v build="$build" '
-    /^[0-9a-f]+ <.*>:$/ { name = $0; own = index(name, "DSPCore_" build "::") || index(name, "<Build" build ">"); next }
+    /^[0-9a-f]+ <.*>:$/ { name = $0; own = index(name, "DSPCore_" build "::") || index(name, "ReferenceCore_" build "::") || index(name, "<Build" build ">"); next }
     NF >= 2 {
       n = split($0, field, "\t"); insn = field[n]; split(insn, word, " ")
       if (word[1] ~ /^v/ && !own) print "shared code uses " word[1] ": " name

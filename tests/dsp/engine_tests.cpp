@@ -26,7 +26,8 @@ protected:
             GTEST_SKIP() << build.name << " is not supported by this processor";
     }
 
-    std::unique_ptr<DSPInterface> make() const { return build.make(); }
+    // The reference: these tests look at its members, laid out as the sound is defined.
+    std::unique_ptr<DSPInterface> make() const { return build.makeReference(); }
 
     EngineBuild build{};
 };

@@ -1,8 +1,9 @@
-// The engine builds this processor can run, and parameter sets shared by the engine
-// tests and the benchmark.
+// The engine builds this processor can run, each with the reference of its build, and
+// parameter sets shared by the engine tests and the benchmark.
 #pragma once
 
 #include "dsp/dspcore.hpp"
+#include "tests/dsp/reference/referencecore.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,20 +19,27 @@ struct EngineBuild {
     const char* name;
     bool supported;
     std::unique_ptr<DSPInterface> (*make)();
+    std::unique_ptr<DSPInterface> (*makeReference)();
 };
+
+template <class Core>
+std::unique_ptr<DSPInterface> makeEngine()
+{
+    return std::unique_ptr<DSPInterface>(new Core);
+}
 
 inline std::vector<EngineBuild> engineBuilds()
 {
     __builtin_cpu_init();
     return {
-        {"AVX", __builtin_cpu_supports("avx") != 0, [] { return std::unique_ptr<DSPInterface>(new DSPCore_AVX); }},
-        {"AVX2", __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"),
-         [] { return std::unique_ptr<DSPInterface>(new DSPCore_AVX2); }},
+        {"AVX", __builtin_cpu_supports("avx") != 0, makeEngine<DSPCore_AVX>, makeEngine<ReferenceCore_AVX>},
+        {"AVX2", __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"), makeEngine<DSPCore_AVX2>,
+         makeEngine<ReferenceCore_AVX2>},
         {"AVX512",
          __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")
              && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq")
              && __builtin_cpu_supports("fma"),
-         [] { return std::unique_ptr<DSPInterface>(new DSPCore_AVX512); }},
+         makeEngine<DSPCore_AVX512>, makeEngine<ReferenceCore_AVX512>},
     };
 }
 
@@ -109,16 +117,17 @@ inline Stereo noiseInput(size_t length, uint32_t seed)
     return {noise(length, seed), noise(length, seed + 1)};
 }
 
-// The members every build shares, reached through whichever build the engine is.
+// The members every reference build shares, reached through whichever build the
+// reference engine is.
 template <class F>
 inline void withCore(DSPInterface& engine, F&& f)
 {
-    if (auto* a = dynamic_cast<DSPCore_AVX*>(&engine))
+    if (auto* a = dynamic_cast<ReferenceCore_AVX*>(&engine))
         f(*a);
-    else if (auto* b = dynamic_cast<DSPCore_AVX2*>(&engine))
+    else if (auto* b = dynamic_cast<ReferenceCore_AVX2*>(&engine))
         f(*b);
     else
-        f(dynamic_cast<DSPCore_AVX512&>(engine));
+        f(dynamic_cast<ReferenceCore_AVX512&>(engine));
 }
 
 } // namespace EngineTesting

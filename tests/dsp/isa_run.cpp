@@ -1,6 +1,7 @@
 // Runs a few blocks through every engine build that this processor supports, as
-// CPUID reports it, and checks the builds against each other. Run under an emulated
-// processor, an instruction from outside a build's set ends it with SIGILL.
+// CPUID reports it, checks each against the reference of its build to the bit and the
+// builds against each other. Run under an emulated processor, an instruction from
+// outside a build's set ends it with SIGILL.
 //
 // Arguments: the names of the builds expected to run, so that an emulator that
 // reports another processor than asked for fails too.
@@ -15,6 +16,7 @@ using namespace EngineTesting;
 int main(int argc, char** argv)
 {
     std::string expected, ran;
+    int status = 0;
     for (int i = 1; i < argc; ++i)
         expected += std::string(i > 1 ? " " : "") + argv[i];
 
@@ -24,11 +26,18 @@ int main(int argc, char** argv)
     for (const EngineBuild& build : engineBuilds()) {
         if (!build.supported)
             continue;
-        auto engine = build.make();
-        randomizeParameters(*engine, 5);
-        engine->setup(4096.0);
-        engine->startup();
-        outputs.push_back(run(*engine, in, 256));
+        Stereo out[2];
+        for (int kind = 0; kind < 2; ++kind) {
+            auto engine = kind == 0 ? build.makeReference() : build.make();
+            randomizeParameters(*engine, 5);
+            engine->setup(4096.0);
+            engine->startup();
+            out[kind] = run(*engine, in, 256);
+        }
+        const bool same = out[0] == out[1];
+        std::printf("%s against its reference: %s\n", build.name, same ? "bit-identical" : "FAILED");
+        status |= same ? 0 : 1;
+        outputs.push_back(out[1]);
         names.push_back(build.name);
         ran += std::string(ran.empty() ? "" : " ") + build.name;
     }
@@ -37,7 +46,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "expected the builds \"%s\"\n", expected.c_str());
         return 1;
     }
-    int status = 0;
     for (size_t b = 1; b < outputs.size(); ++b) {
         double worst = 0, peak = 0;
         for (size_t n = 0; n < in.left.size(); ++n) {

@@ -202,8 +202,8 @@ TEST_F(AllocationTest, DelayLinesThatCannotBeHadFailTheActivationCleanly)
     ASSERT_EQ(plugin->stereoBuses(), kResultOk);
     StereoBlock block(256);
 
-    // None at all, then memory running out half way through the lines.
-    for (long granted : {0L, 300L}) {
+    // The engine asks for all its delay memory in one piece: none at all.
+    for (long granted : {0L}) {
         largeGrantsLeft = granted;
         testing::internal::CaptureStderr();
         EXPECT_EQ(plugin->setActive(true), kOutOfMemory) << granted;

@@ -1,10 +1,12 @@
-#include "dsp/lattice.hpp"
+#include "tests/dsp/reference/lattice.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 #include <vector>
+
+using namespace Reference;
 
 namespace {
 

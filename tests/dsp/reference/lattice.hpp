@@ -2,7 +2,9 @@
 // innermost. Section i's output reaches the lattice's sums one sample later, through y.
 #pragma once
 
-#include "dsp/blocks.hpp"
+#include "tests/dsp/reference/blocks.hpp"
+
+namespace Reference {
 
 template <class Build>
 struct LatticeLevel1 {
@@ -81,3 +83,5 @@ template <class Build>
 using LatticeLevel3 = LatticeLevel<Build, LatticeLevel2<Build>>;
 template <class Build>
 using LatticeLevel4 = LatticeLevel<Build, LatticeLevel3<Build>>;
+
+} // namespace Reference

@@ -1,37 +1,15 @@
-// The engine's building blocks: smoother, double-rate delay line, all-pass section and
-// the random generator of the left/right offsets.
-//
-// Every type is a template on a build tag so that each instruction-set build of the
-// engine gets its own copies: inline code instantiated under -mavx512f must never be
-// merged by the linker with a copy that the AVX build calls.
+// The reference engine's building blocks: smoother, double-rate delay line, all-pass
+// section and the random generator of the left/right offsets, each as plainly as the
+// sound is defined.
 #pragma once
+
+#include "dsp/buildtags.hpp"
 
 #include <cmath>
 #include <cstdint>
 #include <new>
 
-struct BuildAVX {
-    static constexpr bool fused = false;
-};
-struct BuildAVX2 {
-    static constexpr bool fused = true;
-};
-struct BuildAVX512 {
-    static constexpr bool fused = true;
-};
-
-#define BRIMLARK_DSP_INLINE [[gnu::always_inline]] inline
-
-// a * b + c, rounded once in the FMA builds and twice in the AVX build. The builds are
-// compiled with contraction off, so this is the only place where anything fuses.
-template <class Build>
-BRIMLARK_DSP_INLINE float mulAdd(float a, float b, float c)
-{
-    if constexpr (Build::fused)
-        return __builtin_fmaf(a, b, c);
-    else
-        return a * b + c;
-}
+namespace Reference {
 
 template <class Build>
 struct SmootherSettings {
@@ -203,3 +181,5 @@ struct AllpassDelay {
         return out;
     }
 };
+
+} // namespace Reference
