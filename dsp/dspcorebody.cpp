@@ -578,8 +578,30 @@ void DSPCORE::readAhead(int length)
     }
 }
 
-// Every line's inputs of the chunk into its ring, one line after the other, and the
-// next chunk's write window fetched ahead: far more streams than the hardware follows.
+// Eight rows of eight floats into eight columns.
+BRIMLARK_DSP_INLINE void transpose8(__m256 r[8])
+{
+    __m256 t[8], u[8];
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = _mm256_unpacklo_ps(r[i], r[i + 1]);
+        t[i + 1] = _mm256_unpackhi_ps(r[i], r[i + 1]);
+    }
+    for (int i = 0; i < 8; i += 4) {
+        u[i] = _mm256_shuffle_ps(t[i], t[i + 2], 0x44);
+        u[i + 1] = _mm256_shuffle_ps(t[i], t[i + 2], 0xee);
+        u[i + 2] = _mm256_shuffle_ps(t[i + 1], t[i + 3], 0x44);
+        u[i + 3] = _mm256_shuffle_ps(t[i + 1], t[i + 3], 0xee);
+    }
+    for (int i = 0; i < 4; ++i) {
+        r[i] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x20);
+        r[i + 4] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x31);
+    }
+}
+
+// Every line's inputs of the chunk into its ring, eight lines at a time: eight samples
+// of eight lines turned from lines side by side into samples side by side, one store a
+// line. And the next chunk's write windows fetched ahead: far more streams than the
+// hardware follows.
 void DSPCORE::writeChunk(int length)
 {
     State& s = state;
@@ -588,14 +610,28 @@ void DSPCORE::writeChunk(int length)
     int32_t next = first + length;
     if (next >= kept)
         next -= kept;
-    for (int lane = 0; lane < lines; ++lane) {
-        float* line = ring + size_t(lane) * size_t(ringStride);
-        for (int m = 0; m < straight; ++m)
-            line[first + m] = s.lineIn[m][lane];
-        for (int m = straight; m < length; ++m)
-            line[first + m - kept] = s.lineIn[m][lane];
-        __builtin_prefetch(line + next, 1);
-        __builtin_prefetch(line + next + 16, 1);
+    const size_t stride = size_t(ringStride);
+    // Past the ring's end the samples wrap one by one.
+    const int whole = straight & ~7;
+    for (int g = 0; g < lines; g += 8) {
+        float* const group = ring + size_t(g) * stride;
+        for (int m = 0; m < whole; m += 8) {
+            __m256 r[8];
+            for (int i = 0; i < 8; ++i)
+                r[i] = _mm256_loadu_ps(s.lineIn[m + i] + g);
+            transpose8(r);
+            for (int i = 0; i < 8; ++i)
+                _mm256_storeu_ps(group + size_t(i) * stride + size_t(first + m), r[i]);
+        }
+        for (int i = 0; i < 8; ++i) {
+            float* const line = group + size_t(i) * stride;
+            for (int m = whole; m < straight; ++m)
+                line[first + m] = s.lineIn[m][g + i];
+            for (int m = straight; m < length; ++m)
+                line[first + m - kept] = s.lineIn[m][g + i];
+            __builtin_prefetch(line + next, 1);
+            __builtin_prefetch(line + next + 16, 1);
+        }
     }
 }
 
