@@ -52,6 +52,11 @@ constexpr int idWet = 874;
 constexpr int idSmoothness = 875;
 constexpr int groupCount = 6;
 
+// The ring starts on a huge page: the kernel takes the advice for huge pages only from
+// a page-aligned start, and 512 lines read and written a chunk at a time touch far more
+// small pages than the TLB holds.
+constexpr size_t ringAlignment = size_t(2) << 20;
+
 // Each group's members: how many, the id of the first, and member k's lattice lane
 // (halved, the left tree's): the member's base-4 digits, outermost first, reversed.
 constexpr int groupMembers[groupCount] = {256, 256, 256, 64, 16, 4};
@@ -169,7 +174,7 @@ size_t DSPCORE::delayBytes(double rate)
 void DSPCORE::releaseRing()
 {
     if (ring != nullptr)
-        ::operator delete[](ring, std::align_val_t(64));
+        ::operator delete[](ring, std::align_val_t(ringAlignment));
     ring = nullptr;
     slots = kept = ringStride = 0;
     writePos = written = 0;
@@ -347,7 +352,7 @@ void DSPCORE::setup(double rate)
             // Free first: the old and the new rings together may not fit.
             releaseRing();
             ring = static_cast<float*>(
-                ::operator new[](size_t(stride) * lines * sizeof(float), std::align_val_t(64), std::nothrow));
+                ::operator new[](size_t(stride) * lines * sizeof(float), std::align_val_t(ringAlignment), std::nothrow));
             complete = ring != nullptr;
             if (complete) {
                 ::madvise(ring, size_t(stride) * lines * sizeof(float), MADV_HUGEPAGE);
@@ -545,8 +550,10 @@ void DSPCORE::readAhead(int length)
                 pa = _mm256_sub_epi32(pa, _mm256_andnot_si256(_mm256_cmpgt_epi32(keptI, pa), keptI));
                 _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(base, pa));
                 for (int i = 0; i < 8; ++i) {
-                    __builtin_prefetch(ring + at[i]);
-                    __builtin_prefetch(ring + at[i] + 16);
+                    // The window of 33 inputs spans three cache lines at most.
+                    __builtin_prefetch(ring + at[i] - 1);
+                    __builtin_prefetch(ring + at[i] + 15);
+                    __builtin_prefetch(ring + at[i] + 31);
                 }
             }
             L::store(s.time.value + g, tv);
@@ -631,6 +638,7 @@ void DSPCORE::writeChunk(int length)
                 line[first + m - kept] = s.lineIn[m][g + i];
             __builtin_prefetch(line + next, 1);
             __builtin_prefetch(line + next + 16, 1);
+            __builtin_prefetch(line + next + 31, 1);
         }
     }
 }
