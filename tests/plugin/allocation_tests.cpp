@@ -10,6 +10,9 @@
 
 #define VISIBLE __attribute__((visibility("default")))
 
+// The replacements below pair malloc with free, which GCC cannot see through.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 
 std::atomic<bool> counting{false};
