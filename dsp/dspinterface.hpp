@@ -37,4 +37,8 @@ protected:
     double readFloat(int id) const;
     uint32_t readInt(int id) const;
     static double maxDelaySeconds();
+    // Whether delay memory of this many bytes fits the machine's physical memory. The
+    // kernel grants larger requests untouched, and clearing them then gets the host
+    // killed instead of answered.
+    static bool fitsInPhysicalMemory(double bytes);
 };

@@ -1,20 +1,21 @@
 // The controller class the factory offers.
 #pragma once
 
+#include "gui/plugeditor.hpp"
 #include "parameters/parameters.hpp"
 #include "plugin/plugcontroller.hpp"
 
 namespace Steinberg {
 namespace Synth {
 
-// The editor class is not part of the module yet: no view is made, so the editor list
-// stays empty and nothing else here is ever reached.
+// The list holds no reference on an editor: the host's reference alone keeps it, and
+// its destruction takes it out of the list.
 template <>
 struct EditorTraits<Vst::Editor> {
-    static Vst::Editor* create(Vst::EditController*) { return nullptr; }
-    static void updateUI(Vst::Editor*, Vst::ParamID, Vst::ParamValue) {}
-    static bool isView(Vst::Editor*, Vst::EditorView*) { return false; }
-    static IPlugView* plugView(Vst::Editor*) { return nullptr; }
+    static Vst::Editor* create(Vst::EditController* controller) { return new Vst::Editor(controller); }
+    static void updateUI(Vst::Editor* editor, Vst::ParamID id, Vst::ParamValue value) { editor->updateUI(id, value); }
+    static bool isView(Vst::Editor* editor, Vst::EditorView* view) { return static_cast<Vst::EditorView*>(editor) == view; }
+    static IPlugView* plugView(Vst::Editor* editor) { return editor; }
 };
 
 using Controller = PlugController<Vst::Editor, GlobalParameter>;

@@ -153,6 +153,27 @@ TEST_P(Allocation, SetupWithoutMemory)
     }
 }
 
+// Lines longer than the machine's memory are never asked for: the kernel would grant
+// them untouched, and clearing them would take the host down. A line that fits its
+// positions but not the memory (1e9 Hz: 8 GB a line) is refused with the rest, and the
+// lines of the earlier setup are given back.
+TEST_P(Allocation, DelayMemoryBeyondThePhysicalIsNeverRequested)
+{
+    auto engine = build.make();
+    engine->setup(2048.0);
+    ASSERT_TRUE(engine->isReady());
+    {
+        // Every request fails here, so a line asked for costs nothing but the count.
+        Counting counter(0);
+        engine->setup(1.0e9);
+        EXPECT_EQ(counter.count(), 0);
+    }
+    EXPECT_FALSE(engine->isReady());
+    withCore(*engine, [](auto& c) { EXPECT_EQ(c.lattice[0].sub[0].sub[0].sub[0].allpass[0].delay.buf, nullptr); });
+    engine->setup(2048.0);
+    EXPECT_TRUE(engine->isReady());
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, Allocation, testing::Values(0, 1, 2), buildName);
 
 } // namespace

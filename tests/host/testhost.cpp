@@ -108,9 +108,58 @@ tresult HostApplication::createInstance(TUID, TUID, void** obj)
     return kResultFalse;
 }
 
+tresult ContextMenu::queryInterface(const TUID iid, void** obj)
+{
+    return answerOwn<IContextMenu>(this, iid, obj);
+}
+
+tresult ContextMenu::getItem(int32 index, Item& item, IContextMenuTarget** target)
+{
+    if (index < 0 || index >= getItemCount())
+        return kResultFalse;
+    item = items[index];
+    if (target)
+        *target = nullptr;
+    return kResultOk;
+}
+
+tresult ContextMenu::addItem(const Item& item, IContextMenuTarget*)
+{
+    items.push_back(item);
+    return kResultOk;
+}
+
+tresult ContextMenu::removeItem(const Item& item, IContextMenuTarget*)
+{
+    auto found = std::find_if(items.begin(), items.end(), [&](const Item& i) { return i.tag == item.tag; });
+    if (found == items.end())
+        return kResultFalse;
+    items.erase(found);
+    return kResultOk;
+}
+
+tresult ContextMenu::popup(UCoord x, UCoord y)
+{
+    popups.push_back({x, y});
+    return kResultOk;
+}
+
 tresult ComponentHandler::queryInterface(const TUID iid, void** obj)
 {
+    if (!obj)
+        return kInvalidArgument;
+    if (offersMenus && answer<IComponentHandler3>(this, iid, obj))
+        return kResultOk;
     return answerOwn<IComponentHandler>(this, iid, obj);
+}
+
+IContextMenu* ComponentHandler::createContextMenu(IPlugView* plugView, const ParamID* paramID)
+{
+    menuRequests.push_back({plugView, paramID != nullptr, paramID ? *paramID : 0});
+    if (!menu)
+        return nullptr;
+    menu->addRef();
+    return menu;
 }
 
 tresult ComponentHandler::beginEdit(ParamID id)

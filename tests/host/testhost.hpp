@@ -129,7 +129,30 @@ struct Edit {
     bool operator==(const Edit&) const = default;
 };
 
-class ComponentHandler : public IComponentHandler, public RefCounter {
+// A host's context menu that records where it was shown.
+class ContextMenu : public IContextMenu, public RefCounter {
+public:
+    tresult queryInterface(const TUID iid, void** obj) override;
+    uint32 addRef() override { return up(); }
+    uint32 release() override { return down(); }
+    int32 getItemCount() override { return static_cast<int32>(items.size()); }
+    tresult getItem(int32 index, Item& item, IContextMenuTarget** target) override;
+    tresult addItem(const Item& item, IContextMenuTarget* target) override;
+    tresult removeItem(const Item& item, IContextMenuTarget* target) override;
+    tresult popup(UCoord x, UCoord y) override;
+
+    struct Position {
+        UCoord x;
+        UCoord y;
+        bool operator==(const Position&) const = default;
+    };
+    std::vector<Position> popups;
+    std::vector<Item> items;
+};
+
+// Records every edit with its value; as IComponentHandler3 it hands out `menu` (with a
+// reference of its own) for every request, or no menu while `menu` is null.
+class ComponentHandler : public IComponentHandler, public IComponentHandler3, public RefCounter {
 public:
     tresult queryInterface(const TUID iid, void** obj) override;
     uint32 addRef() override { return up(); }
@@ -138,9 +161,20 @@ public:
     tresult performEdit(ParamID id, ParamValue valueNormalized) override;
     tresult endEdit(ParamID id) override;
     tresult restartComponent(int32 flags) override;
+    IContextMenu* createContextMenu(IPlugView* plugView, const ParamID* paramID) override;
+
+    struct MenuRequest {
+        IPlugView* view;
+        bool hasParameter;
+        ParamID id;
+    };
 
     std::vector<Edit> edits;
     std::vector<int32> restarts;
+    // False: the handler answers only IComponentHandler, as older hosts do.
+    bool offersMenus = true;
+    ContextMenu* menu = nullptr;
+    std::vector<MenuRequest> menuRequests;
 };
 
 // Fixed capacity, so that filling a block's changes never allocates.

@@ -239,7 +239,9 @@ TEST_F(ModuleTest, TheControllerListsEveryParameterByTag)
         EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, cc, id), kResultFalse);
         EXPECT_EQ(id, 12345u);
     }
-    EXPECT_EQ(plugin->controller->createView("editor") == nullptr, true);
+    IPlugView* view = plugin->controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->release(), 0u);
     MemoryStream stream;
     EXPECT_EQ(plugin->controller->getState(&stream), kNotImplemented);
     EXPECT_EQ(plugin->controller->setState(&stream), kNotImplemented);
