@@ -30,6 +30,7 @@ using namespace Steinberg;
 using namespace VSTGUI;
 using PanelsTest::Canvas;
 using PanelsTest::Picture;
+using Steinberg::Vst::ParamID;
 
 namespace {
 
@@ -393,22 +394,34 @@ TEST(EditorLayout, FiftyFourViewsInPlaceAfterOpenAndAfterAReopen)
     expectLayout(editor);
     expectMaps(editor);
 
-    std::vector<CControl*> first;
+    // Held here, so that the second window's controls cannot reuse their memory.
+    std::vector<SharedPointer<CControl>> first;
     for (auto& [id, control] : editor->controlMap)
-        first.push_back(control);
+        first.emplace_back(control);
+    std::vector<SharedPointer<ArrayControl>> firstBoxes;
+    for (auto& [id, box] : editor->arrayControlOwners)
+        firstBoxes.emplace_back(box);
 
     editor->close();
     EXPECT_EQ(editor->getFrame(), nullptr);
     // The maps keep the closed window's controls, alive, until a reopen replaces them.
     EXPECT_EQ(editor->controlMap.size(), 24u);
-    EXPECT_EQ(editor->controlMap.at(874)->getNbReference(), 1);
+    EXPECT_EQ(editor->controlMap.at(874)->getNbReference(), 2); // the map's and this test's
 
     openWithoutWindow(editor);
     expectLayout(editor);
     expectMaps(editor);
-    for (CControl* old : first)
+    // The first window's controls were let go by the maps: only this test holds them.
+    for (const auto& old : first) {
+        EXPECT_EQ(old->getNbReference(), 1);
         for (auto& [id, control] : editor->controlMap)
-            EXPECT_NE(control, old);
+            EXPECT_NE(control, old.get());
+    }
+    for (const auto& old : firstBoxes) {
+        EXPECT_EQ(old->getNbReference(), 1);
+        for (auto& [id, box] : editor->arrayControlMap)
+            ASSERT_NE(box, old.get());
+    }
 
     // A host update reaches the second window's controls.
     session.controller->setParamNormalized(ParameterID::wet, 0.125);
@@ -474,4 +487,125 @@ TEST(EditorLayout, DefaultsAreThePlainValuesTheUserExpectsBack)
                        ParameterID::stereoSpread})
         EXPECT_EQ(editor->controlMap.at(id)->getDefaultValue(), 0.5f) << id;
     editor->release();
+}
+
+TEST(EditorLayout, RightClicksAskTheHostOnlyForParameterViews)
+{
+    Session session;
+    TestHost::ContextMenu menu;
+    session.handler.menu = &menu;
+    Vst::Editor* editor = session.createEditor();
+    openWithoutWindow(editor);
+    CFrame* frame = editor->getFrame();
+    const std::vector<Row> rows = layoutTable();
+    for (uint32_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        if (row.kind == Kind::credits)
+            continue;
+        SCOPED_TRACE("view " + std::to_string(i + 1));
+        session.handler.menuRequests.clear();
+        CPoint where(row.left + row.width / 2, row.top + row.height / 2);
+        frame->platformOnMouseDown(where, CButtonState(kRButton));
+        frame->platformOnMouseUp(where, CButtonState(kRButton));
+        if (row.tag == 0) {
+            EXPECT_TRUE(session.handler.menuRequests.empty());
+        } else {
+            ASSERT_EQ(session.handler.menuRequests.size(), 1u);
+            EXPECT_TRUE(session.handler.menuRequests[0].hasParameter);
+            EXPECT_EQ(session.handler.menuRequests[0].id, static_cast<ParamID>(row.tag));
+        }
+    }
+    // Nothing a right click did reached the host as an edit.
+    EXPECT_TRUE(session.handler.edits.empty());
+
+    // The right click on the splash label showed the panel; shown, it takes every right
+    // click and asks for nothing.
+    ASSERT_TRUE(frame->getView(53)->isVisible());
+    session.handler.menuRequests.clear();
+    CPoint overKnob(140, 410);
+    frame->platformOnMouseDown(overKnob, CButtonState(kRButton));
+    EXPECT_TRUE(session.handler.menuRequests.empty());
+    EXPECT_TRUE(frame->getView(53)->isVisible());
+    editor->release();
+    EXPECT_EQ(menu.refs(), 1u);
+}
+
+TEST(EditorLayout, CtrlClickPutsANumberBoxAndAKnobBackToTheTablesDefault)
+{
+    const std::vector<uint8> state = unusualState();
+    Session session(&state);
+    Vst::Editor* editor = session.createEditor();
+    openWithoutWindow(editor);
+    CFrame* frame = editor->getFrame();
+    const Synth::GlobalParameter table;
+    struct Case {
+        ParamID id;
+        CPoint where;
+    };
+    for (const Case& c : {Case{ParameterID::wet, {140, 410}}, Case{ParameterID::timeOffsetRange, {240, 90}},
+                          Case{ParameterID::seed, {150, 520}}}) {
+        SCOPED_TRACE(c.id);
+        session.handler.edits.clear();
+        CPoint where = c.where;
+        frame->platformOnMouseDown(where, CButtonState(kLButton | kControl));
+        frame->platformOnMouseUp(where, CButtonState(kLButton | kControl));
+        const double def = static_cast<float>(table.getDefaultNormalized(c.id));
+        using TestHost::Edit;
+        EXPECT_EQ(session.handler.edits, (std::vector<Edit>{{Edit::begin, c.id, 0.0},
+                                                            {Edit::perform, c.id, def},
+                                                            {Edit::end, c.id, 0.0}}));
+        EXPECT_EQ(session.controller->getParamNormalized(c.id), def);
+        EXPECT_EQ(editor->controlMap.at(c.id)->getValueNormalized(), static_cast<float>(def));
+    }
+    editor->release();
+}
+
+TEST(EditorLayout, PictureOfTheEditorAsItOpens)
+{
+    Session session;
+    Vst::Editor* editor = session.createEditor();
+    openWithoutWindow(editor);
+    Canvas canvas(1278, 650);
+    editor->getFrame()->platformDrawRect(*canvas.get(), CRect(0, 0, 1278, 650));
+    canvas.save("editor.png");
+    const Picture drawn = Picture::load(std::string(BRIMLARK_TEST_OUTPUT_DIR) + "/editor.png");
+    ASSERT_EQ(drawn.width, 1278);
+
+    // The README's picture: BRIMLARK_UPDATE_DOCS=1 writes it again after a layout change.
+    const std::string committed = std::string(BRIMLARK_SOURCE_DIR) + "/docs/editor.png";
+    if (std::getenv("BRIMLARK_UPDATE_DOCS"))
+        ASSERT_TRUE(drawn.save(committed));
+    const Picture expected = Picture::load(committed);
+    ASSERT_EQ(expected.width, 1278) << committed;
+    ASSERT_EQ(expected.height, 650);
+    // Font versions may move a glyph's edge; a moved or missing view changes far more.
+    EXPECT_LT(PanelsTest::differingPixels(drawn, expected), 1278u * 650u / 500u);
+
+    // The window's background and a few views' own colours where the layout puts them.
+    const Palette& p = editor->palette;
+    EXPECT_EQ(canvas.at(5, 5), p.background);
+    EXPECT_EQ(canvas.at(430, 100), p.border);       // the Time box's left edge
+    EXPECT_EQ(canvas.at(110, 300), p.border);       // the panic button's left edge
+    EXPECT_EQ(canvas.at(150, 300), p.boxBackground); // inside it
+    EXPECT_EQ(canvas.at(110, 610), p.border);       // the splash label's left edge
+    editor->release();
+}
+
+// Run in the sanitizer tree, where LeakSanitizer checks what is left at exit.
+TEST(EditorLayout, OpeningReopeningAndReleasingLeavesNothingBehind)
+{
+    Session session;
+    for (int round = 0; round < 10; ++round) {
+        Vst::Editor* editor = session.createEditor();
+        openWithoutWindow(editor);
+        editor->close();
+        openWithoutWindow(editor);
+        session.controller->setParamNormalized(ParameterID::time0 + round, 0.25);
+        // Every other round the host lets the view go while its window is still open.
+        if (round % 2 == 0)
+            editor->close();
+        EXPECT_EQ(session.controller->editors.size(), 1u);
+        editor->release();
+        EXPECT_TRUE(session.controller->editors.empty());
+    }
 }
