@@ -48,7 +48,13 @@ bool PlugEditor::open(void* parent, const VSTGUI::PlatformType& type)
     frame->registerMouseObserver(this);
 
     VSTGUI::X11::FrameConfig config;
-    config.runLoop = VSTGUI::owned(static_cast<VSTGUI::X11::IRunLoop*>(new RunLoop(plugFrame.get())));
+    auto* made = new RunLoop(plugFrame.get());
+    const bool hostLoop = made->runLoop != nullptr;
+    auto bridge = VSTGUI::owned(static_cast<VSTGUI::X11::IRunLoop*>(made));
+    // A bridge to no host loop would be taken for a loop that refuses the X connection;
+    // without one the kit says plainly that the window has nothing to drive it.
+    if (hostLoop)
+        config.runLoop = std::move(bridge);
     // A window that did not open is noticed by the caller, which closes the frame again.
     frame->open(parent, type, &config);
     return prepareUI();
@@ -173,7 +179,8 @@ VSTGUI::CMouseEventResult PlugEditor::onMouseDown(VSTGUI::CFrame* pressed, const
         return VSTGUI::kMouseEventNotHandled;
     menu->popup(static_cast<UCoord>(where.x), static_cast<UCoord>(where.y));
     menu->release();
-    return VSTGUI::kMouseEventHandled;
+    // The host's menu takes the release; a held press would send the next click here.
+    return VSTGUI::kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 
 Editor::Editor(void* controller) : PlugEditor(controller)

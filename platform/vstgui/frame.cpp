@@ -142,7 +142,13 @@ CMouseEventResult CFrame::onMouseCancel()
 {
     if (!mouseDownView)
         return kMouseEventNotImplemented;
-    return CViewContainer::onMouseCancel();
+    const CMouseEventResult result = CViewContainer::onMouseCancel();
+    // The exit held back during the gesture is due now; otherwise the next move sorts it out.
+    if (pointerLeftWhileCaptured) {
+        pointerLeftWhileCaptured = false;
+        exitMouseViews(0, lastPointer, 0);
+    }
+    return result;
 }
 
 void CFrame::onViewRemoved(CView* view)
@@ -243,22 +249,40 @@ void CFrame::platformDrawRect(CDrawContext& context, const CRect& rect)
 CMouseEventResult CFrame::platformOnMouseDown(CPoint& where, const CButtonState& buttons)
 {
     SharedPointer<CFrame> keep(this);
-    return guarded("a mouse press", kMouseEventNotHandled, [&] {
-        for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers))
-            if (o->onMouseDown(this, where, buttons) == kMouseEventHandled)
-                return kMouseEventHandled;
+    const CView* focusBefore = focusView.get();
+    pressWantsKeys = false;
+    const CPoint at = where;
+    const CMouseEventResult result = guarded("a mouse press", kMouseEventNotHandled, [&] {
+        for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers)) {
+            const CMouseEventResult observed = o->onMouseDown(this, where, buttons);
+            if (observed == kMouseEventHandled || observed == kMouseDownEventHandledButDontNeedMovedOrUpEvents)
+                return observed;
+        }
+        pointerLeftWhileCaptured = false;
         return CViewContainer::onMouseDown(where, buttons);
     });
+    if (focusView) {
+        CPoint local = at;
+        focusView->frameToLocal(local);
+        pressWantsKeys = focusView.get() != focusBefore || focusView->getViewSize().pointInside(local);
+    }
+    return result;
 }
 
 CMouseEventResult CFrame::platformOnMouseMoved(CPoint& where, const CButtonState& buttons)
 {
     SharedPointer<CFrame> keep(this);
     return guarded("a mouse move", kMouseEventNotHandled, [&] {
+        lastPointer = where;
+        if (CRect(0, 0, getWidth(), getHeight()).pointInside(where))
+            pointerLeftWhileCaptured = false;
         for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers))
             if (o->onMouseMoved(this, where, buttons) == kMouseEventHandled)
                 return kMouseEventHandled;
-        updateMouseViews(where, buttons);
+        // As under an X pointer grab: while a view holds the press, nothing is entered or
+        // exited; the release brings the hover chain up to date.
+        if (!mouseDownView)
+            updateMouseViews(where, buttons);
         return CViewContainer::onMouseMoved(where, buttons);
     });
 }
@@ -267,8 +291,14 @@ CMouseEventResult CFrame::platformOnMouseUp(CPoint& where, const CButtonState& b
 {
     SharedPointer<CFrame> keep(this);
     return guarded("a mouse release", kMouseEventNotHandled, [&] {
+        lastPointer = where;
         const CMouseEventResult result = CViewContainer::onMouseUp(where, buttons);
-        updateMouseViews(where, buttons);
+        if (pointerLeftWhileCaptured) {
+            pointerLeftWhileCaptured = false;
+            exitMouseViews(0, where, buttons);
+        } else {
+            updateMouseViews(where, buttons);
+        }
         return result;
     });
 }
@@ -277,7 +307,11 @@ CMouseEventResult CFrame::platformOnMouseExited(CPoint& where, const CButtonStat
 {
     SharedPointer<CFrame> keep(this);
     return guarded("the pointer leaving", kMouseEventNotHandled, [&] {
-        exitMouseViews(0, where, buttons);
+        lastPointer = where;
+        if (mouseDownView)
+            pointerLeftWhileCaptured = true;
+        else
+            exitMouseViews(0, where, buttons);
         return kMouseEventHandled;
     });
 }

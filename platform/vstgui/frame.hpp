@@ -107,6 +107,8 @@ public:
     bool platformOnKeyDown(VstKeyCode& keyCode) override;
     bool platformOnKeyUp(VstKeyCode& keyCode) override;
     const CRect& platformGetSize() const override { return getViewSize(); }
+    // The focus view came with the last press, or lies under it.
+    bool platformPressWantsKeys() const override { return pressWantsKeys; }
 
 protected:
     ~CFrame() noexcept override;
@@ -120,6 +122,10 @@ private:
     std::vector<IMouseObserver*> mouseObservers;
     std::vector<SharedPointer<CView>> mouseViews;
     SharedPointer<CView> focusView;
+    bool pressWantsKeys = false;
+    CPoint lastPointer;
+    // The window reported the pointer gone while a view held the press.
+    bool pointerLeftWhileCaptured = false;
 };
 
 inline void VSTGUIEditorInterface::doIdleStuff()

@@ -43,6 +43,9 @@ public:
     virtual bool platformOnKeyDown(VstKeyCode& keyCode) = 0;
     virtual bool platformOnKeyUp(VstKeyCode& keyCode) = 0;
     virtual const CRect& platformGetSize() const = 0;
+    // After a press: whether it went to a view that takes keys. Only then does the window
+    // take the keyboard from the host, whose shortcuts would stop working otherwise.
+    virtual bool platformPressWantsKeys() const { return false; }
 
 protected:
     ~IPlatformFrameCallback() = default;

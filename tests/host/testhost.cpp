@@ -1,9 +1,11 @@
 #include "tests/host/testhost.hpp"
 
 #include <dlfcn.h>
+#include <poll.h>
 #include <sys/utsname.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace TestHost {
 
@@ -504,6 +506,145 @@ void Plugin::close()
     controller.reset();
     processor.reset();
     component.reset();
+}
+
+// ---- window services
+
+tresult RunLoop::queryInterface(const TUID iid, void** obj)
+{
+    return answerOwn<Linux::IRunLoop>(this, iid, obj);
+}
+
+tresult RunLoop::registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd)
+{
+    if (!handler)
+        return kInvalidArgument;
+    if (std::any_of(events.begin(), events.end(), [&](const Event& e) { return e.fd == fd; }))
+        return kInvalidArgument;
+    handler->addRef();
+    events.push_back({handler, fd});
+    return kResultTrue;
+}
+
+tresult RunLoop::unregisterEventHandler(Linux::IEventHandler* handler)
+{
+    auto found = std::find_if(events.begin(), events.end(), [&](const Event& e) { return e.handler == handler; });
+    if (found == events.end())
+        return kResultFalse;
+    events.erase(found);
+    handler->release();
+    return kResultTrue;
+}
+
+tresult RunLoop::registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds)
+{
+    if (!handler || milliseconds == 0)
+        return kInvalidArgument;
+    handler->addRef();
+    timers.push_back({handler, milliseconds, Clock::now() + std::chrono::milliseconds(milliseconds)});
+    return kResultTrue;
+}
+
+tresult RunLoop::unregisterTimer(Linux::ITimerHandler* handler)
+{
+    auto found = std::find_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.handler == handler; });
+    if (found == timers.end())
+        return kResultFalse;
+    timers.erase(found);
+    handler->release();
+    return kResultTrue;
+}
+
+std::vector<Linux::TimerInterval> RunLoop::timerIntervals() const
+{
+    std::vector<Linux::TimerInterval> result;
+    for (const Timer& t : timers)
+        result.push_back(t.interval);
+    return result;
+}
+
+void RunLoop::clear()
+{
+    for (const Event& e : std::exchange(events, {}))
+        e.handler->release();
+    for (const Timer& t : std::exchange(timers, {}))
+        t.handler->release();
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    const Clock::time_point end = Clock::now() + timeout;
+    while (!done()) {
+        if (Clock::now() >= end)
+            return false;
+        turn(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void RunLoop::runFor(std::chrono::milliseconds time)
+{
+    const Clock::time_point end = Clock::now() + time;
+    while (Clock::now() < end)
+        turn(std::chrono::milliseconds(5));
+}
+
+void RunLoop::turn(std::chrono::milliseconds wait)
+{
+    // A handler may unregister itself or others while called: each is looked up first
+    // and held during its call.
+    std::vector<pollfd> fds;
+    std::vector<Linux::IEventHandler*> watched;
+    for (const Event& e : events) {
+        fds.push_back({e.fd, POLLIN, 0});
+        watched.push_back(e.handler);
+    }
+    ::poll(fds.data(), fds.size(), static_cast<int>(wait.count()));
+    for (size_t i = 0; i < fds.size() && callsDescriptors; ++i) {
+        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        Linux::IEventHandler* handler = watched[i];
+        if (std::none_of(events.begin(), events.end(), [&](const Event& e) { return e.handler == handler; }))
+            continue;
+        handler->addRef();
+        ++descriptorCalls;
+        handler->onFDIsSet(fds[i].fd);
+        handler->release();
+    }
+    const Clock::time_point now = Clock::now();
+    std::vector<Linux::ITimerHandler*> due;
+    for (Timer& t : timers) {
+        if (t.next <= now) {
+            due.push_back(t.handler);
+            t.next = now + std::chrono::milliseconds(t.interval);
+        }
+    }
+    for (Linux::ITimerHandler* handler : due) {
+        if (std::none_of(timers.begin(), timers.end(), [&](const Timer& t) { return t.handler == handler; }))
+            continue;
+        handler->addRef();
+        ++timerCalls;
+        handler->onTimer();
+        handler->release();
+    }
+}
+
+tresult PlugFrame::queryInterface(const TUID iid, void** obj)
+{
+    if (obj && runLoop && Linux::IRunLoop::iid.matches(iid)) {
+        runLoop->addRef();
+        *obj = static_cast<Linux::IRunLoop*>(runLoop);
+        return kResultOk;
+    }
+    return answerOwn<IPlugFrame>(this, iid, obj);
+}
+
+tresult PlugFrame::resizeView(IPlugView*, ViewRect* newSize)
+{
+    if (!newSize)
+        return kInvalidArgument;
+    resizes.push_back(*newSize);
+    return kResultTrue;
 }
 
 // ---- state

@@ -11,7 +11,9 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -284,6 +286,66 @@ private:
     bool componentInitialized = false;
     bool controllerInitialized = false;
     std::string message;
+};
+
+// A host's Linux run loop, turned by the test on its own thread: it watches the
+// registered descriptors with poll and fires the registered timers by the clock. Like
+// Ardour it refuses a descriptor registered twice and a timer of 0 ms, and holds a
+// reference on every handler it keeps, and on each one while calling it.
+class RunLoop : public Linux::IRunLoop, public RefCounter {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    tresult queryInterface(const TUID iid, void** obj) override;
+    uint32 addRef() override { return up(); }
+    uint32 release() override { return down(); }
+    tresult registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) override;
+    tresult unregisterEventHandler(Linux::IEventHandler* handler) override;
+    tresult registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override;
+    tresult unregisterTimer(Linux::ITimerHandler* handler) override;
+
+    // Turns the loop until done() holds or the time runs out; answers done().
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    void runFor(std::chrono::milliseconds time);
+    // Gives back the references on whatever is still registered.
+    void clear();
+    ~RunLoop() { clear(); }
+
+    // False: a host that registers the descriptor but never calls back for it.
+    bool callsDescriptors = true;
+    size_t eventHandlerCount() const { return events.size(); }
+    size_t timerCount() const { return timers.size(); }
+    std::vector<Linux::TimerInterval> timerIntervals() const;
+    int descriptorCalls = 0;
+    int timerCalls = 0;
+
+private:
+    void turn(std::chrono::milliseconds wait);
+
+    struct Event {
+        Linux::IEventHandler* handler;
+        Linux::FileDescriptor fd;
+    };
+    struct Timer {
+        Linux::ITimerHandler* handler;
+        Linux::TimerInterval interval;
+        Clock::time_point next;
+    };
+    std::vector<Event> events;
+    std::vector<Timer> timers;
+};
+
+// The host's frame around a view: offers `runLoop` when it is set, and records every
+// resize the view asks for.
+class PlugFrame : public IPlugFrame, public RefCounter {
+public:
+    tresult queryInterface(const TUID iid, void** obj) override;
+    uint32 addRef() override { return up(); }
+    uint32 release() override { return down(); }
+    tresult resizeView(IPlugView* view, ViewRect* newSize) override;
+
+    RunLoop* runLoop = nullptr;
+    std::vector<ViewRect> resizes;
 };
 
 // The processor's state as a host would store it.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -159,8 +160,67 @@ TEST_F(FrameTest, APressCapturesMovesAndReleaseUntilTheRelease)
     move(CPoint(120, 20), kLButton);
     up(CPoint(130, 30));
     move(CPoint(110, 10));
-    EXPECT_EQ(log, (Log{"a down (10,10)", "b entered (120,20)", "a moved (120,20)", "a up (130,30)",
+    EXPECT_EQ(log, (Log{"a down (10,10)", "a moved (120,20)", "a up (130,30)", "b entered (130,30)",
                         "b moved (110,10)"}));
+}
+
+// A drag that strays off its view, even out of the window, keeps the view entered, as an
+// X pointer grab does; the release then tells it where the pointer is.
+TEST_F(FrameTest, TheViewHoldingThePressHearsOfTheExitOnlyAtTheRelease)
+{
+    open();
+    add("a", CRect(0, 0, 50, 50));
+    add("b", CRect(100, 0, 150, 50));
+    struct Case {
+        const char* name;
+        std::function<void()> gesture;
+        Log expected;
+    };
+    const Case cases[] = {
+        {"released off the view",
+         [this] {
+             move(CPoint(52, 10), kLButton);
+             move(CPoint(120, 20), kLButton);
+             up(CPoint(120, 20));
+         },
+         {"a moved (52,10)", "a moved (120,20)", "a up (120,20)", "a exited (120,20)", "b entered (120,20)"}},
+        {"out of the window and released there",
+         [this] {
+             CPoint outside(250, 50);
+             frame->platformOnMouseExited(outside, kLButton);
+             move(CPoint(260, 60), kLButton);
+             up(CPoint(260, 60));
+         },
+         {"a moved (260,60)", "a up (260,60)", "a exited (260,60)"}},
+        {"out of the window and back",
+         [this] {
+             CPoint outside(250, 50);
+             frame->platformOnMouseExited(outside, kLButton);
+             move(CPoint(20, 20), kLButton);
+             up(CPoint(20, 20));
+         },
+         {"a moved (20,20)", "a up (20,20)"}},
+        {"out of the window, then Escape",
+         [this] {
+             CPoint outside(250, 50);
+             frame->platformOnMouseExited(outside, kLButton);
+             EXPECT_TRUE(key(0, VKEY_ESCAPE));
+             up(CPoint(250, 50));
+         },
+         {"a cancel", "a exited (250,50)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        move(CPoint(10, 10));
+        down(CPoint(10, 10));
+        log.clear();
+        c.gesture();
+        EXPECT_EQ(log, c.expected);
+        // Back to the start: the pointer away from both views.
+        CPoint away(300, 90);
+        frame->platformOnMouseExited(away, 0);
+        log.clear();
+    }
 }
 
 TEST_F(FrameTest, APressThatNeedsNoMovesTakesNoCapture)
@@ -241,11 +301,13 @@ TEST_F(FrameTest, MouseObserversSeeEventsBeforeTheViewsAndCanKeepAPress)
     up(CPoint(10, 10), kRButton);
     observer.downResult = kMouseEventHandled;
     EXPECT_EQ(down(CPoint(12, 12), kRButton), kMouseEventHandled);
+    observer.downResult = kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    EXPECT_EQ(down(CPoint(13, 13), kRButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
     frame->unregisterMouseObserver(&observer);
     down(CPoint(14, 14));
     const Log expected{"observer moved (10,10)", "a entered (10,10)", "observer entered", "a moved (10,10)",
                        "observer down (10,10) 24", "a down (10,10)",  "a up (10,10)", "observer down (12,12) 8",
-                       "a down (14,14)"};
+                       "observer down (13,13) 8", "a down (14,14)"};
     EXPECT_EQ(log, expected);
 }
 

@@ -71,6 +71,8 @@ public:
     bool platformOnKeyDown(VSTGUI::VstKeyCode& keyCode) override { return recordKey(Call::keyDown, keyCode); }
     bool platformOnKeyUp(VSTGUI::VstKeyCode& keyCode) override { return recordKey(Call::keyUp, keyCode); }
     const VSTGUI::CRect& platformGetSize() const override { return size; }
+    bool platformPressWantsKeys() const override { return wantsKeys; }
+    bool wantsKeys = true;
 
     std::vector<Call> callsOf(Call::Kind kind) const
     {

@@ -76,6 +76,12 @@ public:
     // Waits until the server has handled everything sent so far on this connection.
     void sync() { std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)); }
 
+    void setFocus(xcb_window_t window)
+    {
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        sync();
+    }
+
     xcb_window_t focus()
     {
         xcb_window_t window = XCB_WINDOW_NONE;

@@ -28,6 +28,8 @@ public:
     };
 
     bool refuse = false;
+    // False: a host that registers the descriptor but never calls back for it.
+    bool callsDescriptors = true;
     std::vector<EventEntry> events;
     std::vector<TimerEntry> timers;
     int eventRegistrations = 0;
@@ -100,7 +102,7 @@ private:
             handlers.push_back(e.handler);
         }
         ::poll(fds.data(), fds.size(), static_cast<int>(wait.count()));
-        for (size_t i = 0; i < fds.size(); ++i) {
+        for (size_t i = 0; i < fds.size() && callsDescriptors; ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
             if (std::any_of(events.begin(), events.end(), [&](const EventEntry& e) { return e.handler == handlers[i]; }))

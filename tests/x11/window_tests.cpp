@@ -2,6 +2,7 @@
 // the tests' own run loop driving the connection, input injected through XTest
 // and the window's pixels read back.
 #include "platform/vstgui/frame.hpp"
+#include "platform/vstgui/timer.hpp"
 #include "platform/vstgui/x11/frameconfig.hpp"
 #include "tests/x11/recordingframe.hpp"
 #include "tests/x11/testdisplay.hpp"
@@ -384,6 +385,7 @@ class ClickView : public CView {
 public:
     ClickView(const CRect& size, const CColor& colour_) : CView(size), colour(colour_) {}
     CColor colour;
+    bool grabsFocus = true;
     std::vector<CPoint> presses;
     std::vector<VstKeyCode> keys;
 
@@ -398,7 +400,8 @@ public:
         if (buttons.getButtonState() != kLButton)
             return kMouseEventNotHandled;
         presses.push_back(where);
-        getFrame()->setFocusView(this);
+        if (grabsFocus)
+            getFrame()->setFocusView(this);
         colour = CColor(250, 250, 0);
         invalid();
         return kMouseEventHandled;
@@ -441,6 +444,70 @@ TEST_F(WindowTest, AClickAndAKeyReachTheViewUnderThePointerInAKitFrame)
     EXPECT_EQ(display.pixel(child, 60, 60), CColor(0, 0, 255));
 
     frame->forget();
+    EXPECT_TRUE(runLoop->events.empty());
+}
+
+// Space and the host's other shortcuts keep working after a click on a knob.
+TEST_F(WindowTest, AClickOnAViewThatTakesNoKeysLeavesTheKeyboardWithTheHost)
+{
+    auto* frame = new CFrame(CRect(0, 0, 300, 200), nullptr);
+    auto* plain = new ClickView(CRect(10, 10, 110, 110), CColor(0, 0, 255));
+    plain->grabsFocus = false;
+    auto* keyed = new ClickView(CRect(150, 10, 250, 110), CColor(0, 255, 0));
+    keyed->grabsFocus = false;
+    keyed->setWantsFocus(true);
+    frame->addView(plain);
+    frame->addView(keyed);
+    ASSERT_TRUE(frame->open(reinterpret_cast<void*>(static_cast<uintptr_t>(parent)), PlatformType::kX11EmbedWindowID,
+                            &config));
+    const xcb_window_t child = display.children(parent).at(0);
+    ASSERT_TRUE(pixelIs(child, 60, 60, CColor(0, 0, 255)));
+    display.setFocus(parent);
+
+    display.movePointer(parentX + 60, parentY + 60);
+    display.click(1);
+    ASSERT_TRUE(pixelIs(child, 60, 60, CColor(250, 250, 0)));
+    runLoop->runFor(50ms);
+    EXPECT_EQ(display.focus(), parent);
+    EXPECT_EQ(frame->getFocusView(), nullptr);
+
+    display.movePointer(parentX + 200, parentY + 60);
+    display.click(1);
+    ASSERT_TRUE(pixelIs(child, 200, 60, CColor(250, 250, 0)));
+    EXPECT_TRUE(TestDisplay::eventually([&] { return display.focus() == child; }));
+    EXPECT_EQ(frame->getFocusView(), keyed);
+
+    // Back with the host, a click on the plain view again leaves it there.
+    display.setFocus(parent);
+    display.movePointer(parentX + 60, parentY + 60);
+    display.click(1);
+    ASSERT_TRUE(runLoop->runUntil([&] { return plain->presses.size() == 2; }));
+    runLoop->runFor(50ms);
+    EXPECT_EQ(display.focus(), parent);
+    frame->forget();
+}
+
+TEST_F(WindowTest, AHostThatOnlyFiresTimersStillGetsAWorkingWindow)
+{
+    runLoop->callsDescriptors = false;
+    auto* frame = new CFrame(CRect(0, 0, 300, 200), nullptr);
+    auto* view = new ClickView(CRect(10, 10, 110, 110), CColor(0, 0, 255));
+    frame->addView(view);
+    ASSERT_TRUE(frame->open(reinterpret_cast<void*>(static_cast<uintptr_t>(parent)), PlatformType::kX11EmbedWindowID,
+                            &config));
+    // Any of the kit's timers will do, as the editor's idle timer does in a host.
+    auto idle = owned(new CVSTGUITimer([](CVSTGUITimer*) {}, 16));
+    ASSERT_TRUE(idle->isRunning());
+    const xcb_window_t child = display.children(parent).at(0);
+    ASSERT_TRUE(pixelIs(child, 60, 60, CColor(0, 0, 255)));
+
+    display.movePointer(parentX + 60, parentY + 60);
+    display.click(1);
+    EXPECT_TRUE(pixelIs(child, 60, 60, CColor(250, 250, 0)));
+    EXPECT_EQ(view->presses.size(), 1u);
+    idle->stop();
+    frame->forget();
+    EXPECT_TRUE(runLoop->timers.empty());
     EXPECT_TRUE(runLoop->events.empty());
 }
 

@@ -100,6 +100,57 @@ tresult VSTGUIEditor::onSize(ViewRect* newSize)
     return EditorView::onSize(newSize);
 }
 
+namespace {
+
+VSTGUI::VstKeyCode hostKeyCode(char16 key, int16 keyCode, int16 modifiers)
+{
+    VSTGUI::VstKeyCode code;
+    if (modifiers & kShiftKey)
+        code.modifier |= VSTGUI::MODIFIER_SHIFT;
+    if (modifiers & kAlternateKey)
+        code.modifier |= VSTGUI::MODIFIER_ALTERNATE;
+    if (modifiers & kCommandKey)
+        code.modifier |= VSTGUI::MODIFIER_CONTROL;
+    if (modifiers & kControlKey)
+        code.modifier |= VSTGUI::MODIFIER_COMMAND;
+    if (keyCode >= VKEY_FIRST_CODE && keyCode <= KEY_EQUALS)
+        code.virt = static_cast<uint8>(keyCode);
+    if (key != 0) {
+        code.character = static_cast<int32_t>(key);
+    } else if (keyCode == KEY_SPACE) {
+        code.character = ' '; // as the window system gives it
+    } else if (keyCode >= VKEY_FIRST_ASCII && keyCode < VKEY_FIRST_ASCII + 0x50) {
+        int32_t c = keyCode - VKEY_FIRST_ASCII + 0x30;
+        // Letters come upper case; the views expect the typed one.
+        if (c >= 'A' && c <= 'Z' && !(modifiers & kShiftKey))
+            c += 'a' - 'A';
+        code.character = c;
+    }
+    return code;
+}
+
+} // namespace
+
+tresult VSTGUIEditor::onKeyDown(char16 key, int16 keyCode, int16 modifiers)
+{
+    if (!frame)
+        return kResultFalse;
+    VSTGUI::VstKeyCode code = hostKeyCode(key, keyCode, modifiers);
+    if (code.character == 0 && code.virt == 0)
+        return kResultFalse;
+    return frame->platformOnKeyDown(code) ? kResultTrue : kResultFalse;
+}
+
+tresult VSTGUIEditor::onKeyUp(char16 key, int16 keyCode, int16 modifiers)
+{
+    if (!frame)
+        return kResultFalse;
+    VSTGUI::VstKeyCode code = hostKeyCode(key, keyCode, modifiers);
+    if (code.character == 0 && code.virt == 0)
+        return kResultFalse;
+    return frame->platformOnKeyUp(code) ? kResultTrue : kResultFalse;
+}
+
 void VSTGUIEditor::beginEdit(int32_t index)
 {
     if (controller)

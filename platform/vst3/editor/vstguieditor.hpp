@@ -37,6 +37,10 @@ public:
     tresult attached(void* parent, FIDString type) override;
     tresult removed() override;
     tresult onSize(ViewRect* newSize) override;
+    // Keys a host forwards go through the frame's key dispatch; kResultTrue only when a
+    // view or the editor took the key, so the host's own shortcuts keep working.
+    tresult onKeyDown(char16 key, int16 keyCode, int16 modifiers) override;
+    tresult onKeyUp(char16 key, int16 keyCode, int16 modifiers) override;
 
     // VSTGUIEditorInterface: edits of the kit's controls, by tag.
     void beginEdit(int32_t index) override;

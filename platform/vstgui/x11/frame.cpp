@@ -226,8 +226,6 @@ private:
         const int32_t bit = X11::buttonBit(press.detail);
         if (bit == 0)
             return;
-        // Keys go to the window the user last clicked.
-        xcb_set_input_focus(connection->xcb(), XCB_INPUT_FOCUS_PARENT, window, press.time);
 
         int32_t state = bit | modifiers;
         const bool doubleClick = bit == lastPressButton && press.time - lastPressTime <= doubleClickMs &&
@@ -243,7 +241,15 @@ private:
         lastPressX = press.event_x;
         lastPressY = press.event_y;
         CPoint position = where;
+        const std::weak_ptr<int> alive = lifetime;
         callback->platformOnMouseDown(position, CButtonState(state));
+        // The press may have closed the window.
+        if (alive.expired())
+            return;
+        if (callback->platformPressWantsKeys()) {
+            xcb_set_input_focus(connection->xcb(), XCB_INPUT_FOCUS_PARENT, window, press.time);
+            connection->flush();
+        }
     }
 
     Connection* connection;
@@ -257,6 +263,8 @@ private:
     uint32_t lastPressTime = 0;
     int lastPressX = 0;
     int lastPressY = 0;
+    // Expires with the window, which an event handler may close.
+    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 };
 
 // Checks the parent and creates the child window; XCB_WINDOW_NONE after a message.

@@ -7,6 +7,15 @@ namespace VSTGUI {
 
 namespace {
 
+// Some hosts never call back when the X connection has data, or call late; every
+// timer tick reads and draws what is waiting too.
+void drainConnection()
+{
+    X11::Connection* connection = X11::Connection::current();
+    if (connection && !connection->dispatching())
+        connection->onEvent();
+}
+
 class Timer final : public IPlatformTimer, public X11::ITimerHandler {
 public:
     explicit Timer(IPlatformTimerCallback* callback_) : callback(callback_) {}
@@ -37,13 +46,15 @@ public:
 
     void onTimer() override
     {
-        if (!callback)
-            return;
-        try {
-            callback->fire();
-        } catch (...) {
-            std::fputs("Brimlark: a timer call failed\n", stderr);
+        if (callback) {
+            try {
+                callback->fire();
+            } catch (...) {
+                std::fputs("Brimlark: a timer call failed\n", stderr);
+            }
         }
+        // The callback may have ended this timer: nothing of it is used from here on.
+        drainConnection();
     }
 
 private:

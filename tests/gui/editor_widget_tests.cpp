@@ -1,0 +1,245 @@
+// The widgets inside editors on one controller: every gesture reaches the host as
+// one edit, values come back to every editor without an echo, and the panic button.
+#include "tests/gui/widgeteditor.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+
+using namespace BrimlarkTest;
+using namespace VSTGUI;
+using TestHost::Edit;
+
+namespace {
+
+Edit began(Vst::ParamID id) { return {Edit::begin, id, 0.0}; }
+Edit performed(Vst::ParamID id, double v) { return {Edit::perform, id, v}; }
+Edit ended(Vst::ParamID id) { return {Edit::end, id, 0.0}; }
+
+CPoint centre(const CRect& r) { return r.getCenter(); }
+
+class EditorWidgets : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (WidgetEditor*& e : editors) {
+            e = host.createEditor();
+            ASSERT_NE(e, nullptr);
+            e->openHeadless();
+        }
+        ASSERT_EQ(host.controller->editors.size(), 2u);
+    }
+    void TearDown() override
+    {
+        for (WidgetEditor* e : editors) {
+            e->close();
+            e->release();
+        }
+        EXPECT_TRUE(host.controller->editors.empty());
+    }
+
+    CMouseEventResult down(WidgetEditor* e, CPoint where, int32_t buttons)
+    {
+        return e->getFrame()->platformOnMouseDown(where, buttons);
+    }
+    void move(WidgetEditor* e, CPoint where, int32_t buttons)
+    {
+        e->getFrame()->platformOnMouseMoved(where, buttons);
+    }
+    void up(WidgetEditor* e, CPoint where, int32_t buttons) { e->getFrame()->platformOnMouseUp(where, buttons); }
+
+    // Each gesture is one begin, at least the given performs, one end, all for id.
+    static void expectOneEdit(const std::vector<Edit>& edits, Vst::ParamID id)
+    {
+        ASSERT_GE(edits.size(), 2u);
+        EXPECT_EQ(edits.front(), began(id));
+        EXPECT_EQ(edits.back(), ended(id));
+        for (size_t i = 1; i + 1 < edits.size(); ++i) {
+            EXPECT_EQ(edits[i].kind, Edit::perform) << i;
+            EXPECT_EQ(edits[i].id, id) << i;
+        }
+    }
+
+    ControllerHost host;
+    WidgetEditor* editors[2] = {};
+};
+
+TEST_F(EditorWidgets, AKnobDragIsOneEditAndShowsInTheOtherEditorWithoutEcho)
+{
+    WidgetEditor* a = editors[0];
+    WidgetEditor* b = editors[1];
+    const CPoint at = centre(WidgetEditor::knobRect);
+    ASSERT_EQ(a->shown(WidgetEditor::knobId), 0.5f);
+    down(a, at, kLButton);
+    for (int step = 1; step <= 5; ++step)
+        move(a, at - CPoint(0, 10 * step), kLButton);
+    up(a, at - CPoint(0, 50), kLButton);
+
+    const auto& edits = host.edits();
+    expectOneEdit(edits, WidgetEditor::knobId);
+    EXPECT_EQ(edits.size(), 7u); // one perform per step, none from the echo
+    const float reached = a->shown(WidgetEditor::knobId);
+    EXPECT_NEAR(reached, 0.7f, 1e-6);
+    EXPECT_EQ(edits[5].value, double(reached));
+    EXPECT_EQ(b->shown(WidgetEditor::knobId), reached);
+    EXPECT_EQ(host.controller->getParamNormalized(WidgetEditor::knobId), double(reached));
+}
+
+TEST_F(EditorWidgets, EveryOtherGestureIsOneEditToo)
+{
+    WidgetEditor* a = editors[0];
+    WidgetEditor* b = editors[1];
+    const CPoint knob = centre(WidgetEditor::knobRect);
+    const CPoint box = centre(WidgetEditor::boxRect(855));
+    struct Gesture {
+        const char* name;
+        Vst::ParamID id;
+        std::function<void()> run;
+        size_t performs;
+    };
+    const Gesture gestures[] = {
+        {"wheel", WidgetEditor::knobId, [&] { a->getFrame()->platformOnMouseWheel(knob, kMouseWheelAxisY, -2, 0); }, 1},
+        {"Ctrl-click", WidgetEditor::knobId, [&] { down(a, knob, kLButton | kControl); }, 1},
+        {"Ctrl-click at the default", WidgetEditor::knobId, [&] { down(a, knob, kLButton | kControl); }, 0},
+        {"check-box click", WidgetEditor::checkId,
+         [&] {
+             down(a, centre(WidgetEditor::checkRect), kLButton);
+             up(a, centre(WidgetEditor::checkRect), kLButton);
+         },
+         1},
+        {"middle click", 855, [&] { down(a, box, kMButton); }, 1},
+        {"t", 855,
+         [&] {
+             a->getFrame()->setFocusView(a->controlMap.at(855));
+             VstKeyCode key;
+             key.character = 't';
+             a->getFrame()->platformOnKeyDown(key);
+         },
+         1},
+        {"box drag cancelled with Escape", 855,
+         [&] {
+             down(a, box, kLButton);
+             move(a, box + CPoint(0, 20), kLButton);
+             move(a, box + CPoint(0, 30), kLButton);
+             VstKeyCode key;
+             key.virt = VKEY_ESCAPE;
+             a->getFrame()->platformOnKeyDown(key);
+             up(a, box + CPoint(0, 30), kLButton);
+         },
+         3},
+    };
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.name);
+        host.edits().clear();
+        const float before = a->shown(g.id);
+        g.run();
+        expectOneEdit(host.edits(), g.id);
+        EXPECT_EQ(host.edits().size(), g.performs + 2);
+        EXPECT_EQ(b->shown(g.id), a->shown(g.id));
+        EXPECT_EQ(host.controller->getParamNormalized(g.id), double(a->shown(g.id)));
+        if (g.performs == 0) {
+            EXPECT_EQ(a->shown(g.id), before);
+        }
+    }
+    // The cancelled drag put back the value it started from: "t" had left it at the top.
+    EXPECT_EQ(a->shown(855), 1.f);
+}
+
+TEST_F(EditorWidgets, PanicSendsTheSixMultipliersAsZeroEachInItsOwnEdit)
+{
+    for (Vst::ParamID id = 852; id <= 857; ++id) {
+        host.controller->setParamNormalized(id, 0.25 + 0.1 * (id - 852));
+        ASSERT_NE(editors[1]->shown(id), 0.f);
+    }
+    host.edits().clear();
+
+    EXPECT_EQ(down(editors[0], centre(WidgetEditor::panicRect), kLButton | kShift), kMouseEventHandled);
+    up(editors[0], centre(WidgetEditor::panicRect), kLButton | kShift);
+
+    std::vector<Edit> expected;
+    for (Vst::ParamID id = 852; id <= 857; ++id)
+        expected.insert(expected.end(), {began(id), performed(id, 0.0), ended(id)});
+    EXPECT_EQ(host.edits(), expected);
+    for (WidgetEditor* e : editors)
+        for (Vst::ParamID id = 852; id <= 857; ++id) {
+            EXPECT_EQ(e->shown(id), 0.f) << id;
+            EXPECT_EQ(host.controller->getParamNormalized(id), 0.0) << id;
+        }
+    // The boxes show their scale's minimum.
+    auto* time = editors[1]->control<TextKnob<Corvane::LogScale<double>, Pelmor::Style::main>>(852);
+    EXPECT_EQ(time->valueText(), "0.00000000");
+
+    // Again, with everything at 0 already: the same six edits.
+    host.edits().clear();
+    down(editors[1], centre(WidgetEditor::panicRect), kLButton);
+    up(editors[1], centre(WidgetEditor::panicRect), kLButton);
+    EXPECT_EQ(host.edits(), expected);
+
+    // Other buttons do nothing.
+    host.edits().clear();
+    for (int32_t buttons : {int32_t(kMButton), kLButton | kRButton, int32_t(kRButton)})
+        EXPECT_NE(down(editors[0], centre(WidgetEditor::panicRect), buttons), kMouseEventHandled) << buttons;
+    EXPECT_TRUE(host.edits().empty());
+}
+
+TEST_F(EditorWidgets, ThePressedLookGoesWhenThePointerLeaves)
+{
+    WidgetEditor* a = editors[0];
+    const CPoint at = centre(WidgetEditor::panicRect);
+    move(a, at, 0);
+    down(a, at, kLButton);
+    auto* button = static_cast<PanicButton*>(a->getFrame()->getViewAt(at));
+    ASSERT_TRUE(button->isPressed);
+    EXPECT_EQ(button->getValue(), 1.f);
+    move(a, CPoint(5, 5), kLButton); // the button is told the pointer left
+    EXPECT_FALSE(button->isPressed);
+    EXPECT_FALSE(button->isMouseEntered);
+    EXPECT_EQ(button->getValue(), 0.f);
+    host.edits().clear();
+    up(a, CPoint(5, 5), kLButton);
+    EXPECT_FALSE(button->isPressed);
+    EXPECT_TRUE(host.edits().empty());
+}
+
+TEST_F(EditorWidgets, BadValuesFromTheHostShowAsTheEndsAndDrawWithoutHarm)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        Vst::ParamID id;
+        double sent;
+        float shown;
+    };
+    for (const Case c : {Case{WidgetEditor::knobId, nan, 0.f}, Case{WidgetEditor::knobId, 1.7, 1.f},
+                         Case{WidgetEditor::knobId, -0.2, 0.f}, Case{WidgetEditor::checkId, nan, 0.f},
+                         Case{WidgetEditor::checkId, 7.0, 1.f}, Case{852, nan, 0.f}, Case{853, 1e300, 1.f},
+                         Case{853, -std::numeric_limits<double>::infinity(), 0.f}}) {
+        SCOPED_TRACE(c.id);
+        host.edits().clear();
+        editors[0]->updateUI(c.id, c.sent);
+        EXPECT_EQ(editors[0]->shown(c.id), c.shown);
+        EXPECT_TRUE(host.edits().empty());
+        cairo_surface_t* image =
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, WidgetEditor::width, WidgetEditor::height);
+        {
+            CDrawContext context(image);
+            editors[0]->getFrame()->platformDrawRect(context,
+                                                     CRect(0, 0, WidgetEditor::width, WidgetEditor::height));
+        }
+        cairo_surface_destroy(image);
+    }
+    using Box = TextKnob<Corvane::LinearScale<double>, Pelmor::Style::main>;
+    EXPECT_EQ(editors[0]->control<Box>(853)->text, "0.0000");
+}
+
+TEST_F(EditorWidgets, ARightClickGoesToTheHostMenuNotTheWidgets)
+{
+    host.edits().clear();
+    for (const CRect& r : {WidgetEditor::knobRect, WidgetEditor::checkRect, WidgetEditor::boxRect(853),
+                           WidgetEditor::panicRect})
+        down(editors[0], centre(r), kRButton);
+    EXPECT_TRUE(host.edits().empty());
+    EXPECT_EQ(editors[0]->shown(WidgetEditor::checkId), 0.f);
+}
+
+} // namespace

@@ -1,0 +1,266 @@
+// The editor window as a DAW opens it: the bundle loaded by the test host and driven
+// only through the exported interfaces, in a host window on a real X server. The
+// cases that need no display say so in their suite's name.
+#include "tests/gui/scratch.hpp"
+#include "tests/host/testhost.hpp"
+#include "tests/x11/testdisplay.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace TestHost;
+using namespace std::chrono_literals;
+using BrimlarkTest::Environment;
+using BrimlarkTest::ScratchFolder;
+using BrimlarkTest::TestDisplay;
+
+namespace {
+
+void* windowArgument(uint32_t id)
+{
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+}
+
+class BundleEditor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.set("XDG_CONFIG_HOME", config.path().string());
+        module = std::make_unique<Module>(BRIMLARK_BUNDLE_PATH);
+        ASSERT_TRUE(module->ok()) << module->error();
+        factory = Ref<IPluginFactory>(module->callGetPluginFactory());
+        ASSERT_TRUE(factory);
+        plugin = std::make_unique<Plugin>(factory.get(), host, handler);
+        ASSERT_TRUE(plugin->open()) << plugin->error();
+    }
+
+    void TearDown() override
+    {
+        plugin.reset();
+        factory.reset();
+        if (module) {
+            EXPECT_TRUE(module->exitModule());
+        }
+        module.reset();
+        // Every reference the plug-in took on the host's objects came back.
+        EXPECT_EQ(host.refs(), 1u);
+        EXPECT_EQ(handler.refs(), 1u);
+        EXPECT_EQ(runLoop.refs(), 1u);
+        EXPECT_EQ(plugFrame.refs(), 1u);
+        EXPECT_EQ(runLoop.eventHandlerCount(), 0u);
+        EXPECT_EQ(runLoop.timerCount(), 0u);
+    }
+
+    void writeStyle(const std::string& text)
+    {
+        const std::filesystem::path folder = config.path() / "PelmorPlugins/style";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "style.json") << text;
+    }
+
+    Environment env;
+    ScratchFolder config;
+    HostApplication host;
+    ComponentHandler handler;
+    RunLoop runLoop;
+    PlugFrame plugFrame;
+    std::unique_ptr<Module> module;
+    Ref<IPluginFactory> factory;
+    std::unique_ptr<Plugin> plugin;
+};
+
+using EditorInHost = BundleEditor;
+
+TEST_F(EditorInHost, AThrowAwayViewIsCheapAndQuiet)
+{
+    writeStyle("{}");
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) {
+        IPlugView* view = plugin->controller->createView("editor");
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
+        EXPECT_EQ(view->release(), 0u);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(EditorInHost, WithoutAHostRunLoopTheViewSaysSoAndIsNotAttached)
+{
+    writeStyle("{}");
+    for (bool withFrame : {false, true}) {
+        SCOPED_TRACE(withFrame ? "a plug frame without a run loop" : "no plug frame");
+        IPlugView* view = plugin->controller->createView("editor");
+        ASSERT_NE(view, nullptr);
+        if (withFrame) {
+            ASSERT_EQ(view->setFrame(&plugFrame), kResultTrue);
+        }
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(view->attached(windowArgument(0x200001), kPlatformTypeX11EmbedWindowID), kResultFalse);
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(message.find("without a run loop"), std::string::npos) << message;
+        EXPECT_TRUE(plugFrame.resizes.empty());
+        // A later key or removal finds nothing open.
+        EXPECT_EQ(view->onKeyDown(u'a', 0, 0), kResultFalse);
+        EXPECT_EQ(view->removed(), kResultOk);
+        view->setFrame(nullptr);
+        EXPECT_EQ(view->release(), 0u);
+    }
+}
+
+struct LoopKind {
+    const char* name;
+    bool callsDescriptors;
+    const char* background; // the style file's
+    VSTGUI::CColor colour;
+};
+
+class EditorWindow : public BundleEditor, public ::testing::WithParamInterface<LoopKind> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(display.ok()) << "window tests need an X display";
+        parent = display.makeParent(20, 20, 1300, 700);
+        BundleEditor::SetUp();
+        plugFrame.runLoop = &runLoop;
+        runLoop.callsDescriptors = GetParam().callsDescriptors;
+        writeStyle(std::string(R"({"background": ")") + GetParam().background + "\"}");
+    }
+
+    xcb_window_t child()
+    {
+        const auto children = display.children(parent);
+        return children.size() == 1 ? children[0] : xcb_window_t(XCB_WINDOW_NONE);
+    }
+
+    // The whole window shows the colour: corners, middle and edges.
+    bool showsBackground()
+    {
+        return runLoop.runUntil([&] {
+            const xcb_window_t window = child();
+            if (window == XCB_WINDOW_NONE)
+                return false;
+            for (auto [x, y] : {std::pair{0, 0}, {1277, 0}, {0, 649}, {1277, 649}, {639, 325}, {900, 100}})
+                if (display.pixel(window, x, y) != GetParam().colour)
+                    return false;
+            return true;
+        });
+    }
+
+    void attach(IPlugView* view)
+    {
+        ASSERT_EQ(view->attached(windowArgument(parent), kPlatformTypeX11EmbedWindowID), kResultTrue);
+        ASSERT_TRUE(TestDisplay::eventually([&] { return child() != XCB_WINDOW_NONE; }));
+        EXPECT_EQ(display.geometry(child()), VSTGUI::CRect(0, 0, 1278, 650));
+        EXPECT_EQ(runLoop.eventHandlerCount(), 1u);
+        EXPECT_EQ(runLoop.timerIntervals(), std::vector<Linux::TimerInterval>{16});
+        EXPECT_TRUE(showsBackground());
+    }
+
+    void remove(IPlugView* view)
+    {
+        ASSERT_EQ(view->removed(), kResultOk);
+        EXPECT_EQ(runLoop.eventHandlerCount(), 0u);
+        EXPECT_EQ(runLoop.timerCount(), 0u);
+        EXPECT_TRUE(TestDisplay::eventually([&] { return display.children(parent).empty(); }));
+    }
+
+    TestDisplay display;
+    xcb_window_t parent = 0;
+};
+
+TEST_P(EditorWindow, OpensShowsTheBackgroundClosesAndOpensAgain)
+{
+    IPlugView* view = plugin->controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
+    ASSERT_EQ(view->setFrame(&plugFrame), kResultTrue);
+    ViewRect size;
+    ASSERT_EQ(view->getSize(&size), kResultTrue);
+    EXPECT_EQ(size.getWidth(), 1278);
+    EXPECT_EQ(size.getHeight(), 650);
+    EXPECT_EQ(view->canResize(), kResultFalse);
+
+    ASSERT_NO_FATAL_FAILURE(attach(view));
+    ASSERT_EQ(plugFrame.resizes.size(), 1u);
+    EXPECT_EQ(plugFrame.resizes[0].getWidth(), 1278);
+    EXPECT_EQ(plugFrame.resizes[0].getHeight(), 650);
+    ASSERT_EQ(view->getSize(&size), kResultTrue);
+    EXPECT_EQ(size.getWidth(), 1278);
+    EXPECT_EQ(runLoop.descriptorCalls > 0, GetParam().callsDescriptors);
+
+    // With no view that takes keys, the host keeps its shortcuts and its keyboard.
+    EXPECT_EQ(view->onKeyDown(u' ', KEY_SPACE, 0), kResultFalse);
+    EXPECT_EQ(view->onKeyUp(u' ', KEY_SPACE, 0), kResultFalse);
+    display.setFocus(parent);
+    display.movePointer(20 + 600, 20 + 300);
+    display.click(1);
+    display.click(3);
+    runLoop.runFor(100ms);
+    EXPECT_EQ(display.focus(), parent);
+    EXPECT_TRUE(handler.menuRequests.empty()); // nothing with a parameter under the pointer
+
+    ASSERT_NO_FATAL_FAILURE(remove(view));
+    ASSERT_NO_FATAL_FAILURE(attach(view));
+    EXPECT_EQ(plugFrame.resizes.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(remove(view));
+    EXPECT_EQ(view->setFrame(nullptr), kResultTrue);
+    EXPECT_EQ(view->release(), 0u);
+    EXPECT_TRUE(handler.edits.empty());
+}
+
+TEST_P(EditorWindow, AViewReleasedWithoutRemovedTakesItsWindowAlong)
+{
+    IPlugView* view = plugin->controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    view->setFrame(&plugFrame);
+    ASSERT_NO_FATAL_FAILURE(attach(view));
+    EXPECT_EQ(view->release(), 0u);
+    EXPECT_EQ(runLoop.eventHandlerCount(), 0u);
+    EXPECT_EQ(runLoop.timerCount(), 0u);
+    EXPECT_TRUE(TestDisplay::eventually([&] { return display.children(parent).empty(); }));
+}
+
+TEST_P(EditorWindow, TwoEditorsShareTheHostsLoopAndCloseInAnyOrder)
+{
+    IPlugView* first = plugin->controller->createView("editor");
+    IPlugView* second = plugin->controller->createView("editor");
+    ASSERT_TRUE(first && second);
+    first->setFrame(&plugFrame);
+    second->setFrame(&plugFrame);
+    ASSERT_NO_FATAL_FAILURE(attach(first));
+    const xcb_window_t otherParent = display.makeParent(40, 40, 1300, 700);
+    ASSERT_EQ(second->attached(windowArgument(otherParent), kPlatformTypeX11EmbedWindowID), kResultTrue);
+    // One connection for both windows; each has its idle timer.
+    EXPECT_EQ(runLoop.eventHandlerCount(), 1u);
+    EXPECT_EQ(runLoop.timerCount(), 2u);
+    ASSERT_TRUE(runLoop.runUntil([&] {
+        const auto children = display.children(otherParent);
+        return children.size() == 1 && display.pixel(children[0], 5, 5) == GetParam().colour;
+    }));
+
+    // The window that brought the loop closes first; the other one goes on drawing.
+    ASSERT_EQ(first->removed(), kResultOk);
+    EXPECT_EQ(runLoop.eventHandlerCount(), 1u);
+    EXPECT_EQ(runLoop.timerCount(), 1u);
+    ASSERT_EQ(second->removed(), kResultOk);
+    ASSERT_EQ(second->attached(windowArgument(otherParent), kPlatformTypeX11EmbedWindowID), kResultTrue);
+    ASSERT_TRUE(runLoop.runUntil([&] {
+        const auto children = display.children(otherParent);
+        return children.size() == 1 && display.pixel(children[0], 600, 600) == GetParam().colour;
+    }));
+    ASSERT_EQ(second->removed(), kResultOk);
+    first->setFrame(nullptr);
+    second->setFrame(nullptr);
+    EXPECT_EQ(first->release(), 0u);
+    EXPECT_EQ(second->release(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, EditorWindow,
+                         ::testing::Values(LoopKind{"descriptorsAndTimers", true, "#2080C0", {0x20, 0x80, 0xC0}},
+                                           LoopKind{"timersOnly", false, "#C04010", {0xC0, 0x40, 0x10}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
