@@ -395,18 +395,20 @@ TEST_F(EditorTest, ARightClickAsksTheHostForTheMenuOfTheParameterUnderIt)
         ParamID id;
         CMouseEventResult result;
     };
+    // The host's menu takes the release, so the press is not kept for a view.
+    const CMouseEventResult menuShown = kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     const Case cases[] = {
-        {"right on the knob", {12.9, 30.2}, kRButton, true, true, true, 5, kMouseEventHandled},
-        {"with shift", {20, 20}, kRButton | kShift, true, true, true, 5, kMouseEventHandled},
+        {"right on the knob", {12.9, 30.2}, kRButton, true, true, true, 5, menuShown},
+        {"with shift", {20, 20}, kRButton | kShift, true, true, true, 5, menuShown},
         {"with control, as a double click", {20, 20}, kRButton | kControl | kDoubleClick, true, true, true, 5,
-         kMouseEventHandled},
+         menuShown},
         {"left with right", {20, 20}, kRButton | kLButton, true, true, false, 0, kMouseEventNotHandled},
         {"left", {20, 20}, kLButton, true, true, false, 0, kMouseEventNotHandled},
         {"right with an extra button", {20, 20}, kRButton | kButton4, true, true, false, 0, kMouseEventNotHandled},
         {"tag 0", {80, 20}, kRButton, true, true, false, 0, kMouseEventNotHandled},
         {"a plain view", {310, 20}, kRButton, true, true, false, 0, kMouseEventNotHandled},
         {"nothing there", {600, 600}, kRButton, true, true, false, 0, kMouseEventNotHandled},
-        {"the array control", {50, 150}, kRButton, true, true, true, 0xFFFFFFFF, kMouseEventHandled},
+        {"the array control", {50, 150}, kRButton, true, true, true, 0xFFFFFFFF, menuShown},
         {"the array control, no menu", {50, 150}, kRButton, true, false, true, 0xFFFFFFFF, kMouseEventNotHandled},
         {"no menu", {20, 20}, kRButton, true, false, true, 5, kMouseEventNotHandled},
         {"no menu interface", {20, 20}, kRButton, false, true, false, 0, kMouseEventNotHandled},
@@ -440,7 +442,7 @@ TEST_F(EditorTest, ARightClickAsksTheHostForTheMenuOfTheParameterUnderIt)
     handler.offersMenus = true;
     handler.menu = &menu;
     CPoint where(20, 20);
-    EXPECT_EQ(frame->platformOnMouseDown(where, CButtonState(kRButton)), kMouseEventHandled);
+    EXPECT_EQ(frame->platformOnMouseDown(where, CButtonState(kRButton)), menuShown);
     EXPECT_EQ(menu.popups.size(), 1u);
     handler.menu = nullptr;
     EXPECT_EQ(frame->platformOnMouseDown(where, CButtonState(kRButton)), kMouseEventNotImplemented);
