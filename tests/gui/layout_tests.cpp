@@ -573,8 +573,9 @@ TEST(EditorLayout, PictureOfTheEditorAsItOpens)
 
     // The README's picture: BRIMLARK_UPDATE_DOCS=1 writes it again after a layout change.
     const std::string committed = std::string(BRIMLARK_SOURCE_DIR) + "/docs/editor.png";
-    if (std::getenv("BRIMLARK_UPDATE_DOCS"))
+    if (std::getenv("BRIMLARK_UPDATE_DOCS")) {
         ASSERT_TRUE(drawn.save(committed));
+    }
     const Picture expected = Picture::load(committed);
     ASSERT_EQ(expected.width, 1278) << committed;
     ASSERT_EQ(expected.height, 650);

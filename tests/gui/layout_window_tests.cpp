@@ -235,7 +235,7 @@ std::vector<double> hostDefaults(IEditController* controller, ParamID first, siz
 
 } // namespace
 
-TEST(EditorWindow, EveryControlWorksBothWaysInAHostWindow)
+TEST(LayoutInHost, EveryControlWorksBothWaysInAHostWindow)
 {
     Session session;
     ASSERT_TRUE(session.ok()) << session.module.error();
@@ -379,7 +379,7 @@ TEST(EditorWindow, EveryControlWorksBothWaysInAHostWindow)
     EXPECT_EQ(brackets(session.handler.edits, mark).size(), 1u);
 }
 
-TEST(EditorWindow, TwoEditorsOnOneControllerBothFollowEveryChange)
+TEST(LayoutInHost, TwoEditorsOnOneControllerBothFollowEveryChange)
 {
     Session session;
     ASSERT_TRUE(session.ok()) << session.module.error();
