@@ -67,9 +67,10 @@ void PlugEditor::close()
     VSTGUI::CFrame* closing = frame;
     frame = nullptr;
     closing->unregisterMouseObserver(this);
-    closing->setEditor(nullptr);
-    // Whoever else holds the frame keeps an empty one without a window.
+    // Views that leave during a gesture still end their edits with the host. Whoever
+    // else holds the frame keeps an empty one without a window.
     closing->close();
+    closing->setEditor(nullptr);
     closing->forget();
 }
 

@@ -10,7 +10,18 @@
 #include "platform/vstgui/frame.hpp"
 
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <utility>
+
+namespace VSTGUI {
+class Label;
+class GroupLabel;
+template <Pelmor::Style style> class Knob;
+template <Pelmor::Style style> class CheckBox;
+template <typename Scale, Pelmor::Style style> class TextKnob;
+template <typename Scale> class BarBox;
+} // namespace VSTGUI
 
 namespace Steinberg {
 namespace Vst {
@@ -59,6 +70,30 @@ class Editor : public PlugEditor {
 public:
     explicit Editor(void* controller);
     bool prepareUI() override;
+
+    // Each factory makes one view (rectangles as left, top, width, height), binds it to
+    // its parameter with the controller's value and the table's default, and adds it to
+    // the frame, which holds it from then on.
+    VSTGUI::Label* addLabel(const std::string& name, VSTGUI::CHoriTxtAlign align, double left, double top,
+                            double width, double height, double textSize);
+    VSTGUI::GroupLabel* addGroupLabel(const std::string& name, double left, double top, double width, float height,
+                                      float textSize);
+    // labelPosition 3 puts the caption to the right of the knob's box, anything else below.
+    VSTGUI::Label* addKnobLabel(const std::string& name, int32 labelPosition, double left, double top, double width,
+                                double height, double margin, double textSize);
+    template <Pelmor::Style style>
+    std::pair<VSTGUI::Knob<style>*, VSTGUI::Label*> addKnob(const std::string& name, ParamID id, int32 labelPosition,
+                                                            double left, double top, double width, double margin,
+                                                            double textSize, double labelMargin);
+    VSTGUI::CheckBox<Pelmor::Style::main>* addCheckBox(const std::string& name, ParamID id, double left, double top,
+                                                       double width, double height, double textSize);
+    template <typename Scale>
+    VSTGUI::TextKnob<Scale, Pelmor::Style::main>* addTextKnob(ParamID id, const Scale& scale, bool isDecibel,
+                                                              int32 precision, int32 offset, double left, double top,
+                                                              double width, double height, double textSize);
+    template <typename Scale>
+    VSTGUI::BarBox<Scale>* addBarBox(ParamID firstId, size_t count, const std::string& name, double left, double top,
+                                     double width, double height);
 };
 
 } // namespace Vst

@@ -180,10 +180,6 @@ tresult FloatValue<Scale>::setState(IBStreamer& streamer)
     double normalized;
     if (!streamer.readDouble(normalized))
         return kResultFalse;
-    if (!std::isfinite(normalized))
-        std::fprintf(stderr, "Brimlark: the saved state holds %s for parameter %s; it is read as %s.\n",
-                     std::isnan(normalized) ? "NaN" : "an infinite number", name.c_str(),
-                     normalized > 0 ? "its upper end" : "its lower end");
     setFromNormalized(normalized);
     return kResultOk;
 }

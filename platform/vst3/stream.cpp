@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <new>
 
 namespace Steinberg {
@@ -50,6 +51,8 @@ bool IBStreamer::readInt32u(uint32& value)
     if (!readRaw(&read, sizeof read))
         return false;
     value = swap ? byteSwapped(read) : read;
+    if (!std::isfinite(value))
+        ++nonFiniteDoubles;
     return true;
 }
 
@@ -66,6 +69,8 @@ bool IBStreamer::readDouble(double& value)
     if (!readRaw(&read, sizeof read))
         return false;
     value = swap ? byteSwapped(read) : read;
+    if (!std::isfinite(value))
+        ++nonFiniteDoubles;
     return true;
 }
 

@@ -38,10 +38,14 @@ public:
     bool writeRaw(const void* buffer, int32 numBytes);
 
     IBStream* getStream() const { return stream; }
+    // How many of the doubles read so far were infinite or NaN, for readers that report
+    // a damaged stream once instead of once per number.
+    int32 nonFiniteDoublesRead() const { return nonFiniteDoubles; }
 
 private:
     IBStream* stream;
     bool swap;
+    int32 nonFiniteDoubles = 0;
 };
 
 // A growable in-memory stream with one position for reading and writing.

@@ -474,7 +474,8 @@ TEST_F(BoxInEditor, APressAndReleaseWithoutMovingSendsEveryBarOnce)
 TEST_F(BoxInEditor, ADragStartedOutsideTheBoxDrawsNothing)
 {
     click(at(2, 0.5));
-    ASSERT_EQ(press(CPoint(200, 50)), kMouseEventNotHandled); // the editor's background
+    // The window's background, between the left column and the bar graphs of the layout.
+    ASSERT_EQ(press(CPoint(400, 300)), kMouseEventNotHandled);
     handler.edits.clear();
     const Values before = box->value;
     move(at(6, 0.1), kLButton);

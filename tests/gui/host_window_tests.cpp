@@ -137,14 +137,15 @@ protected:
         return children.size() == 1 ? children[0] : xcb_window_t(XCB_WINDOW_NONE);
     }
 
-    // The whole window shows the colour: corners, middle and edges.
+    // The window's background shows where the layout leaves it free: corners, edges
+    // and the gaps between the columns.
     bool showsBackground()
     {
         return runLoop.runUntil([&] {
             const xcb_window_t window = child();
             if (window == XCB_WINDOW_NONE)
                 return false;
-            for (auto [x, y] : {std::pair{0, 0}, {1277, 0}, {0, 649}, {1277, 649}, {639, 325}, {900, 100}})
+            for (auto [x, y] : {std::pair{0, 0}, {1277, 0}, {0, 649}, {1277, 649}, {395, 325}, {970, 100}})
                 if (display.pixel(window, x, y) != GetParam().colour)
                     return false;
             return true;
@@ -197,7 +198,7 @@ TEST_P(EditorWindow, OpensShowsTheBackgroundClosesAndOpensAgain)
     EXPECT_EQ(view->onKeyDown(u' ', KEY_SPACE, 0), kResultFalse);
     EXPECT_EQ(view->onKeyUp(u' ', KEY_SPACE, 0), kResultFalse);
     display.setFocus(parent);
-    display.movePointer(20 + 600, 20 + 300);
+    display.movePointer(20 + 395, 20 + 300); // the background between the layout's columns
     display.click(1);
     display.click(3);
     runLoop.runFor(100ms);
@@ -251,7 +252,7 @@ TEST_P(EditorWindow, TwoEditorsShareTheHostsLoopAndCloseInAnyOrder)
     ASSERT_EQ(second->attached(windowArgument(otherParent), kPlatformTypeX11EmbedWindowID), kResultTrue);
     ASSERT_TRUE(runLoop.runUntil([&] {
         const auto children = display.children(otherParent);
-        return children.size() == 1 && display.pixel(children[0], 600, 600) == GetParam().colour;
+        return children.size() == 1 && display.pixel(children[0], 395, 600) == GetParam().colour;
     }));
     ASSERT_EQ(second->removed(), kResultOk);
     first->setFrame(nullptr);

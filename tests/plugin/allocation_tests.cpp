@@ -1,6 +1,6 @@
 // Allocation through the module, seen by replacing the allocation functions in this
 // executable. The executable exports them, so the dlopen'ed module's calls land here.
-#include "tests/host/testhost.hpp"
+#include "tests/plugin/faultsettings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,9 @@
 
 #define VISIBLE __attribute__((visibility("default")))
 
+// The replacements below pair malloc with free, which GCC cannot see through.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 
 std::atomic<bool> counting{false};
@@ -18,12 +21,15 @@ std::atomic<long> allocations{0};
 std::atomic<long> largeGrantsLeft{-1};
 constexpr std::size_t largeRequest = 64 * 1024;
 
+std::atomic<long> largeRequests{0};
+
 bool refuse(std::size_t size)
 {
     if (counting.load(std::memory_order_relaxed))
         allocations.fetch_add(1, std::memory_order_relaxed);
     if (size < largeRequest)
         return false;
+    largeRequests.fetch_add(1, std::memory_order_relaxed);
     long left = largeGrantsLeft.load(std::memory_order_relaxed);
     if (left < 0)
         return false;
@@ -191,6 +197,54 @@ TEST_F(AllocationTest, ProcessAllocatesNothing)
             << "state " << step.state << " context " << step.context << " bypass " << step.bypass << " samples "
             << step.samples;
     }
+}
+
+// Blocks whose output is not finite go silent and restart the engine, on the audio
+// thread, without allocating or printing.
+TEST_F(AllocationTest, ARunawayBlockAndTheRestartAllocateNothing)
+{
+    plugin = std::make_unique<Plugin>(factory.get(), host, handler);
+    ASSERT_TRUE(plugin->open(44100.0, 512)) << plugin->error();
+    StereoBlock block(512);
+    ParameterChanges changes;
+    const ModuleTesting::StateFields runaway(ModuleTesting::everyFeedAt(-1.0));
+    for (uint32 id = 0; id < 877; ++id)
+        changes.add(id, 0,
+                    ModuleTesting::isIntegerId(id) ? double(runaway.integer(id)) : runaway.normalized(id));
+    block.data.inputParameterChanges = &changes;
+    int silentBlocks = 0;
+    testing::internal::CaptureStderr();
+    for (int n = 0; n < 12; ++n) {
+        block.fill(uint32(n), -7.0f);
+        block.data.processContext = n % 3 == 2 ? nullptr : &block.context;
+        EXPECT_EQ(countWhile([&] { plugin->processor->process(block.data); }), 0) << "block " << n;
+        block.data.inputParameterChanges = nullptr;
+        if (block.outL == std::vector<float>(512, 0.0f) && block.outR == std::vector<float>(512, 0.0f))
+            ++silentBlocks;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_GE(silentBlocks, 1) << "no block ran away";
+}
+
+// At 1e9 Hz each line would take 8 GB, 4 TB in all: more than any machine here holds, so
+// not one line is asked for. (Large requests fail in this test, so the check is safe
+// to run even where the engine would ask.)
+TEST_F(AllocationTest, DelayMemoryBeyondTheMachineIsNotAskedFor)
+{
+    plugin = std::make_unique<Plugin>(factory.get(), host, handler);
+    ASSERT_EQ(plugin->createComponent(), kResultOk);
+    ASSERT_EQ(plugin->createController(), kResultOk);
+    ASSERT_EQ(plugin->initialize(), kResultOk);
+    ASSERT_EQ(plugin->stereoBuses(), kResultOk);
+    ASSERT_EQ(plugin->setupProcessing(1.0e9, 256), kResultOk);
+    largeGrantsLeft = 0;
+    largeRequests = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(plugin->setActive(true), kOutOfMemory);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    largeGrantsLeft = -1;
+    EXPECT_EQ(largeRequests.load(), 0);
+    EXPECT_NE(printed.find("memory"), std::string::npos) << printed;
 }
 
 TEST_F(AllocationTest, DelayLinesThatCannotBeHadFailTheActivationCleanly)

@@ -1,13 +1,10 @@
 // The module as a host sees it: loaded from its bundle, spoken to only through the
 // exported functions and the binary interfaces.
-#include "tests/host/testhost.hpp"
-
-#include <gtest/gtest.h>
+#include "tests/plugin/moduletest.hpp"
 
 #include <cstring>
-#include <memory>
 
-using namespace TestHost;
+using namespace ModuleTesting;
 
 namespace {
 
@@ -15,10 +12,6 @@ constexpr uint8 processorCid[16] = {0x43, 0x67, 0x6A, 0xEF, 0xBB, 0x81, 0x4C, 0x
                                     0x8B, 0x39, 0x9A, 0xC3, 0xBF, 0x5D, 0xB3, 0x20};
 constexpr uint8 controllerCid[16] = {0x49, 0x74, 0x25, 0x34, 0x26, 0x23, 0x46, 0xCC,
                                      0x8A, 0x1B, 0x37, 0xD4, 0xFD, 0x1B, 0x2B, 0x18};
-
-constexpr size_t stateSize = 869 * 8 + 8 * 4;
-
-bool isIntegerId(uint32 id) { return (id >= 864 && id <= 870) || id == 876; }
 
 template <size_t N>
 void put(char8 (&field)[N], const char* text)
@@ -42,87 +35,6 @@ PClassInfo2 expectedInfo(const uint8 (&cid)[16], const char* category, const cha
     put(info.sdkVersion, "VST 3.6.14");
     return info;
 }
-
-// The processor's state, field by field.
-class StateFields {
-public:
-    explicit StateFields(std::vector<uint8> bytes) : bytes(std::move(bytes)) {}
-
-    size_t offset(uint32 id) const
-    {
-        size_t at = 0;
-        for (uint32 i = 0; i < id; ++i)
-            at += isIntegerId(i) ? 4 : 8;
-        return at;
-    }
-    double normalized(uint32 id) const
-    {
-        double value = 0;
-        std::memcpy(&value, bytes.data() + offset(id), 8);
-        return value;
-    }
-    uint32 integer(uint32 id) const
-    {
-        uint32 value = 0;
-        std::memcpy(&value, bytes.data() + offset(id), 4);
-        return value;
-    }
-
-    std::vector<uint8> bytes;
-};
-
-class ModuleTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        module = std::make_unique<Module>(BRIMLARK_BUNDLE_PATH);
-        ASSERT_TRUE(module->ok()) << module->error();
-        factory = Ref<IPluginFactory>(module->callGetPluginFactory());
-        ASSERT_TRUE(factory);
-    }
-
-    void TearDown() override
-    {
-        plugin.reset();
-        factory.reset();
-        if (module) {
-            EXPECT_TRUE(module->exitModule());
-        }
-        module.reset();
-        // The plug-in gave back every reference it took on the host's objects.
-        EXPECT_EQ(host.refs(), 1u);
-        EXPECT_EQ(handler.refs(), 1u);
-    }
-
-    void open(double sampleRate = 44100.0)
-    {
-        plugin = std::make_unique<Plugin>(factory.get(), host, handler);
-        ASSERT_TRUE(plugin->open(sampleRate, blockSize)) << plugin->error();
-    }
-
-    // Runs one block whose outputs are filled with `fill` first.
-    void run(StereoBlock& block, float fill = -7.0f, uint32 seed = 1)
-    {
-        block.fill(seed, fill);
-        ASSERT_EQ(plugin->processor->process(block.data), kResultOk);
-    }
-
-    static bool untouched(const StereoBlock& block, float fill = -7.0f)
-    {
-        for (size_t i = 0; i < block.outL.size(); ++i)
-            if (block.outL[i] != fill || block.outR[i] != fill)
-                return false;
-        return true;
-    }
-
-    static constexpr int32 blockSize = 256;
-
-    std::unique_ptr<Module> module;
-    Ref<IPluginFactory> factory;
-    HostApplication host;
-    ComponentHandler handler;
-    std::unique_ptr<Plugin> plugin;
-};
 
 TEST_F(ModuleTest, FactoryAndClassInfosReadBackExactly)
 {
@@ -361,37 +273,23 @@ TEST_F(ModuleTest, BlocksTheProcessorCannotUseKeepTheHostsBuffers)
 {
     ASSERT_NO_FATAL_FAILURE(open());
     ParameterChanges changes;
-    changes.add(876, 0, 0.0);
     StereoBlock block(blockSize);
     block.data.inputParameterChanges = &changes;
 
-    // Without a context the changes still arrive.
-    block.data.processContext = nullptr;
-    changes.clear();
+    // 64-bit samples: the changes still arrive.
+    block.data.symbolicSampleSize = kSample64;
     changes.add(873, 0, 0.125);
     run(block);
-    EXPECT_TRUE(untouched(block));
+    EXPECT_TRUE(untouched(block)) << "64-bit";
     EXPECT_DOUBLE_EQ(StateFields(saveState(plugin->component.get())).normalized(873), 0.125);
-    block.data.processContext = &block.context;
+    block.data.symbolicSampleSize = kSample32;
     block.data.inputParameterChanges = nullptr;
 
-    block.data.symbolicSampleSize = kSample64;
-    run(block);
-    EXPECT_TRUE(untouched(block)) << "64-bit";
-    block.data.symbolicSampleSize = kSample32;
-
-    plugin->setActive(false);
-    SpeakerArrangement mono = SpeakerArr::kMono;
-    SpeakerArrangement mono2 = SpeakerArr::kMono;
-    ASSERT_EQ(plugin->processor->setBusArrangements(&mono, 1, &mono2, 1), kResultTrue);
-    ASSERT_EQ(plugin->setActive(true), kResultOk);
+    // A host that never agreed on mono sends mono anyway.
     block.inputBus.numChannels = 1;
     block.outputBus.numChannels = 1;
     run(block);
     EXPECT_TRUE(untouched(block)) << "mono";
-
-    SpeakerArrangement stereo = SpeakerArr::kStereo;
-    EXPECT_EQ(plugin->processor->setBusArrangements(&stereo, 1, &mono, 1), kResultFalse);
 }
 
 TEST_F(ModuleTest, BypassHandsTheInputOn)

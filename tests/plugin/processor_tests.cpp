@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -54,7 +55,16 @@ public:
             out0[i] = in0[i] + 10.0f;
             out1[i] = in1[i] + 10.0f;
         }
+        if (poison.at < length)
+            (poison.right ? out1 : out0)[poison.at] = poison.value;
     }
+
+    // One output sample of every block replaced, as a runaway reverb gives it.
+    struct Poison {
+        size_t at = size_t(-1);
+        bool right = false;
+        float value = 0.0f;
+    } poison;
 
 private:
     Calls& calls;
@@ -67,7 +77,9 @@ class ProcessorTest : public ::testing::Test {
 protected:
     void make(bool setupFails = false)
     {
-        processor = new PlugProcessor(std::make_unique<SpyEngine>(calls, setupFails));
+        auto engine = std::make_unique<SpyEngine>(calls, setupFails);
+        spy = engine.get();
+        processor = new PlugProcessor(std::move(engine));
         ASSERT_EQ(processor->initialize(&host), kResultOk);
     }
 
@@ -110,6 +122,7 @@ protected:
     TestHost::HostApplication host;
     Calls calls;
     PlugProcessor* processor = nullptr;
+    SpyEngine* spy = nullptr;
     StereoBlock block{blockSize};
     ParameterChanges changes;
 };
@@ -154,7 +167,7 @@ TEST_F(ProcessorTest, ChangesOutsideTheTableAndEmptyEntriesAreSkipped)
     EXPECT_DOUBLE_EQ(stored(ParameterID::bypass), 1.0);
 }
 
-TEST_F(ProcessorTest, WithoutContextChangesApplyAndNothingElseHappens)
+TEST_F(ProcessorTest, WithoutContextTheBlockRunsAndTheTransportWaits)
 {
     make();
     ASSERT_EQ(activate(), kResultOk);
@@ -168,16 +181,71 @@ TEST_F(ProcessorTest, WithoutContextChangesApplyAndNothingElseHappens)
     block.data.processContext = nullptr;
     block.fill(2, -7.0f);
     EXPECT_EQ(processor->process(block.data), kResultOk);
-    EXPECT_TRUE(outputsUntouched());
-    EXPECT_DOUBLE_EQ(stored(ParameterID::dry), 0.3);
-    EXPECT_EQ(calls.setParameters, withContext.setParameters);
-    EXPECT_EQ(calls.processes, withContext.processes);
+    EXPECT_DOUBLE_EQ(calls.dryAtSetParameters, 0.3);
+    EXPECT_EQ(calls.setParameters, withContext.setParameters + 1);
+    EXPECT_EQ(calls.processes, withContext.processes + 1);
+    EXPECT_EQ(block.outL[5], block.inL[5] + 10.0f);
+    EXPECT_EQ(calls.startups, 1);
 
     // The transport state from before the gap still stands: no new start.
     block.data.processContext = &block.context;
     block.data.inputParameterChanges = nullptr;
     processor->process(block.data);
     EXPECT_EQ(calls.startups, 1);
+
+    // Nor does a block without a context stop it.
+    block.context.state = Vst::ProcessContext::kTempoValid;
+    processor->process(block.data);
+    block.data.processContext = nullptr;
+    processor->process(block.data);
+    block.data.processContext = &block.context;
+    block.context.state = Vst::ProcessContext::kPlaying;
+    processor->process(block.data);
+    EXPECT_EQ(calls.startups, 2);
+}
+
+// Only a block whose output is not finite is silenced, and the engine restarts once for it.
+TEST_F(ProcessorTest, ABlockThatIsNotFiniteGoesSilentAndTheEngineRestarts)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        SpyEngine::Poison poison;
+        bool bypass;
+        bool silenced;
+    };
+    const Case cases[] = {
+        {"NaN first on the left", {0, false, std::numeric_limits<float>::quiet_NaN()}, false, true},
+        {"+inf last on the right", {blockSize - 1, true, inf}, false, true},
+        {"-inf inside on the left", {17, false, -inf}, false, true},
+        {"a signalling NaN", {30, true, std::numeric_limits<float>::signaling_NaN()}, false, true},
+        {"the largest finite number", {3, false, std::numeric_limits<float>::max()}, false, false},
+        {"the smallest subnormal", {4, true, std::numeric_limits<float>::denorm_min()}, false, false},
+        {"bypass: the engine is not asked", {0, false, inf}, true, false},
+    };
+    make();
+    ASSERT_EQ(activate(), kResultOk);
+    for (const Case& c : cases) {
+        spy->poison = c.poison;
+        changes.clear();
+        changes.add(ParameterID::bypass, 0, c.bypass ? 1.0 : 0.0);
+        block.data.inputParameterChanges = &changes;
+        block.fill(8, -7.0f);
+        const int restartsBefore = calls.restarts;
+        EXPECT_EQ(processor->process(block.data), kResultOk) << c.what;
+        EXPECT_EQ(calls.restarts, restartsBefore + (c.silenced ? 1 : 0)) << c.what;
+        EXPECT_EQ(outputsUntouched(0.0f), c.silenced) << c.what;
+        if (!c.silenced && !c.bypass) {
+            EXPECT_EQ((c.poison.right ? block.outR : block.outL)[c.poison.at], c.poison.value) << c.what;
+        }
+
+        // The next block is the engine's again.
+        spy->poison = {};
+        block.data.inputParameterChanges = nullptr;
+        block.fill(9, -7.0f);
+        processor->process(block.data);
+        EXPECT_EQ(block.outL[0], c.bypass ? block.inL[0] : block.inL[0] + 10.0f) << c.what;
+    }
 }
 
 TEST_F(ProcessorTest, StartupRunsWhenTheTransportStartsPlaying)
@@ -319,7 +387,7 @@ TEST_F(ProcessorTest, AnEngineWithoutItsMemoryIsLeftAloneAndGivesSilence)
     EXPECT_EQ(calls.processes, 0);
 }
 
-TEST_F(ProcessorTest, BusArrangementsMustMatchOneToOne)
+TEST_F(ProcessorTest, OnlyStereoBusesAreAgreedOn)
 {
     using namespace Vst::SpeakerArr;
     struct Case {
@@ -327,7 +395,7 @@ TEST_F(ProcessorTest, BusArrangementsMustMatchOneToOne)
         tresult result;
     };
     const Case cases[] = {
-        {{kStereo}, {kStereo}, kResultTrue}, {{kMono}, {kMono}, kResultTrue},
+        {{kStereo}, {kStereo}, kResultTrue}, {{kMono}, {kMono}, kResultFalse},
         {{kStereo}, {kMono}, kResultFalse},  {{kStereo, kStereo}, {kStereo}, kResultFalse},
         {{}, {}, kResultFalse},
     };
@@ -338,9 +406,10 @@ TEST_F(ProcessorTest, BusArrangementsMustMatchOneToOne)
         EXPECT_EQ(processor->setBusArrangements(in.data(), int32(in.size()), out.data(), int32(out.size())), c.result)
             << in.size() << " in, " << out.size() << " out";
     }
+    EXPECT_EQ(processor->setBusArrangements(nullptr, 1, nullptr, 1), kResultFalse);
     Vst::SpeakerArrangement arrangement = 0;
     ASSERT_EQ(processor->getBusArrangement(Vst::kOutput, 0, arrangement), kResultOk);
-    EXPECT_EQ(arrangement, kMono);
+    EXPECT_EQ(arrangement, kStereo);
 }
 
 TEST_F(ProcessorTest, NamesItsControllerAndBuses)
