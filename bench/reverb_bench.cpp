@@ -3,7 +3,7 @@
 // second of CPU time, at 48 kHz, and the ratio of the medians.
 //
 //   reverb_bench [--runs N] [--seconds S] [--tail-seconds S] [--builds AVX,AVX2,AVX512]
-//                [--no-reference]
+//                [--no-reference] [--no-tail]
 //
 // Cases: the default parameters and a randomized set, in blocks of 64 and 512 samples;
 // a tail that really reaches subnormal numbers (inner feed +0.8, level-1 feed +0.5,
@@ -107,6 +107,7 @@ int main(int argc, char** argv)
     double seconds = 2.0;
     double tailSeconds = 40.0;
     bool withReference = true;
+    bool withTail = true;
     std::string builds = "AVX,AVX2,AVX512";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -120,10 +121,12 @@ int main(int argc, char** argv)
             builds = argv[++i];
         else if (arg == "--no-reference")
             withReference = false;
+        else if (arg == "--no-tail")
+            withTail = false;
         else {
             std::fprintf(stderr,
                          "usage: %s [--runs N] [--seconds S] [--tail-seconds S] [--builds AVX,AVX2,AVX512] "
-                         "[--no-reference]\n",
+                         "[--no-reference] [--no-tail]\n",
                          argv[0]);
             return 2;
         }
@@ -178,6 +181,8 @@ int main(int argc, char** argv)
 
         // The tail: one engine per kind and mode, timed in one-second pieces, noise first.
         for (bool flush : {false, true}) {
+            if (!withTail)
+                break;
             FloatModes modes(flush);
             std::vector<double> noiseFactors[2], silentFactors[2];
             const Stereo burst = noiseInput(size_t(rate), 2);

@@ -29,8 +29,27 @@ struct MinimalStandardGenerator {
 
     uint64_t next()
     {
-        state = state * 48271u % 2147483647u;
+        state = mulMod(state, 48271u);
         return state;
+    }
+
+    // a * b modulo 2^31 - 1, for a and b below it: the high bits folded onto the low.
+    static constexpr uint64_t mulMod(uint64_t a, uint64_t b)
+    {
+        uint64_t x = a * b;
+        x = (x & 2147483647u) + (x >> 31);
+        x = (x & 2147483647u) + (x >> 31);
+        return x >= 2147483647u ? x - 2147483647u : x;
+    }
+
+    // The multiplier to the power n: n draws in one step.
+    static constexpr uint64_t jump(int n)
+    {
+        uint64_t r = 1, a = 48271u;
+        for (; n > 0; n >>= 1, a = mulMod(a, a))
+            if (n & 1)
+                r = mulMod(r, a);
+        return r;
     }
 };
 
@@ -96,6 +115,25 @@ struct alignas(64) EngineState {
     // Lines that need the per-sample path in the current chunk.
     int32_t lateLines[lines];
     int32_t lateCount;
+
+    // The walk's factors of each group in lane order, and what they were drawn from:
+    // a group restarted from the same seed with the same multiplier and range draws
+    // the same factors and leaves its generator at the same state.
+    struct Draws {
+        uint64_t start, end;
+        float mult, range;
+        int32_t valid;
+    };
+    float factors[6][lines];
+    Draws draws[6];
+    // The members' plain values, in id order.
+    double plain[852];
+    // The last smoothing time's coefficient, and the last seed's group seeds.
+    float coefficientSeconds, coefficientRate, coefficient;
+    int32_t coefficientValid;
+    uint64_t groupSeeds[6];
+    uint32_t seedKey;
+    int32_t seedValid;
 };
 
 #define BRIMLARK_DECLARE_DSPCORE(ClassName, Build)                                             \

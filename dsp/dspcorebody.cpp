@@ -52,6 +52,60 @@ constexpr int idWet = 874;
 constexpr int idSmoothness = 875;
 constexpr int groupCount = 6;
 
+// The ring starts on a huge page: the kernel takes the advice for huge pages only from
+// a page-aligned start, and 512 lines read and written a chunk at a time touch far more
+// small pages than the TLB holds.
+constexpr size_t ringAlignment = size_t(2) << 20;
+
+// Each group's members: how many, the id of the first, and member k's lattice lane
+// (halved, the left tree's): the member's base-4 digits, outermost first, reversed.
+constexpr int groupMembers[groupCount] = {256, 256, 256, 64, 16, 4};
+constexpr int groupFirst[groupCount] = {idTime, idInnerFeed, idD1Feed, idD2Feed, idD3Feed, idD4Feed};
+
+struct LaneTables {
+    uint8_t lane[groupCount][256];
+};
+
+constexpr LaneTables makeLaneTables()
+{
+    LaneTables t{};
+    constexpr int digits[groupCount] = {4, 4, 4, 3, 2, 1};
+    for (int g = 0; g < groupCount; ++g)
+        for (int k = 0; k < groupMembers[g]; ++k) {
+            int reversed = 0;
+            for (int d = 0, rest = k; d < digits[g]; ++d, rest >>= 2)
+                reversed = reversed * 4 + (rest & 3);
+            t.lane[g][k] = uint8_t(reversed);
+        }
+    return t;
+}
+
+constexpr LaneTables laneTables = makeLaneTables();
+constexpr const uint8_t* groupLanes[groupCount] = {laneTables.lane[0], laneTables.lane[1], laneTables.lane[2],
+                                                   laneTables.lane[3], laneTables.lane[4], laneTables.lane[5]};
+
+BRIMLARK_DSP_INLINE bool sameBits(float a, float b)
+{
+    return __builtin_bit_cast(uint32_t, a) == __builtin_bit_cast(uint32_t, b);
+}
+
+// One draw: the left and right factors of one member.
+BRIMLARK_DSP_INLINE void drawFactorPair(MinimalStandardGenerator<Build>& generator, float mult, float range,
+                                        float twoRange, float& left, float& right)
+{
+    const uint64_t x = generator.next();
+    float c = float(x - 1) * 0x1p-31f;
+    // The largest float below 1.
+    c = c >= 1.0f ? 0x1.fffffep-1f : c;
+    const float u = mulAdd<Build>(c, twoRange, -range);
+    // 1 + u for negative u is 1 - |u| to the bit. No branch: the sign of u is a coin
+    // toss.
+    const float product = (1.0f - __builtin_fabsf(u)) * mult;
+    const bool negative = u < 0.0f;
+    left = negative ? product : mult;
+    right = negative ? mult : product;
+}
+
 // The float factor widened, times the double plain value, rounded once.
 BRIMLARK_DSP_INLINE float scaled(float factor, double plain)
 {
@@ -120,7 +174,7 @@ size_t DSPCORE::delayBytes(double rate)
 void DSPCORE::releaseRing()
 {
     if (ring != nullptr)
-        ::operator delete[](ring, std::align_val_t(64));
+        ::operator delete[](ring, std::align_val_t(ringAlignment));
     ring = nullptr;
     slots = kept = ringStride = 0;
     writePos = written = 0;
@@ -128,10 +182,17 @@ void DSPCORE::releaseRing()
 
 void DSPCORE::deriveGroupSeeds()
 {
-    MinimalStandardGenerator<Build> master;
-    master.seed(readInt(idSeed));
     uint64_t* const seeds[groupCount]
         = {&seedTime, &seedInnerFeed, &seedD1Feed, &seedD2Feed, &seedD3Feed, &seedD4Feed};
+    // The seeds depend on the seed parameter alone.
+    const uint32_t key = readInt(idSeed);
+    if (state.seedValid && state.seedKey == key) {
+        for (int g = 0; g < groupCount; ++g)
+            *seeds[g] = state.groupSeeds[g];
+        return;
+    }
+    MinimalStandardGenerator<Build> master;
+    master.seed(key);
     // A uniform integer in 0..2^32 - 1 from a generator of 2147483646 values: the high
     // part (0, 1 or 2) from one draw, the low part from the next.
     for (uint64_t* groupSeed : seeds) {
@@ -147,6 +208,10 @@ void DSPCORE::deriveGroupSeeds()
             break;
         }
     }
+    for (int g = 0; g < groupCount; ++g)
+        state.groupSeeds[g] = *seeds[g];
+    state.seedKey = key;
+    state.seedValid = 1;
 }
 
 void DSPCORE::reseedGroup(int group)
@@ -165,71 +230,96 @@ void DSPCORE::reseedGroup(int group)
 void DSPCORE::drawFactors(MinimalStandardGenerator<Build>& generator, float mult, float range,
                           float twoRange, float& left, float& right)
 {
-    const uint64_t x = generator.next();
-    float c = float(x - 1) * 0x1p-31f;
-    if (c >= 1.0f)
-        c = ::nextafterf(1.0f, 0.0f);
-    const float u = mulAdd<Build>(c, twoRange, -range);
-    if (u < 0.0f) {
-        left = (1.0f + u) * mult;
-        right = mult;
-    } else {
-        left = mult;
-        right = (1.0f - u) * mult;
-    }
+    drawFactorPair(generator, mult, range, twoRange, left, right);
 }
 
 void DSPCORE::assignMembers(bool targets)
 {
-    float mult[groupCount];
-    float range[groupCount];
-    float twoRange[groupCount];
+    State& s = state;
+    readFloats(idTime, 852, s.plain);
+    MinimalStandardGenerator<Build>* const generators[groupCount]
+        = {&rngTime, &rngInnerFeed, &rngD1Feed, &rngD2Feed, &rngD3Feed, &rngD4Feed};
+    typename State::Smoothers* const smoothers[groupCount] = {&s.time, &s.innerFeed, &s.k1, &s.k2, &s.k3, &s.k4};
     for (int g = 0; g < groupCount; ++g) {
-        mult[g] = float(readFloat(idMultiply + g));
-        range[g] = float(readFloat(idOffsetRange + g));
-        twoRange[g] = range[g] + range[g];
-    }
-    auto put = [targets](typename State::Smoothers& s, int lane, float x) {
-        (targets ? s.target : s.value)[lane] = x;
-    };
-
-    float l, r;
-    for (int i4 = 0; i4 < 4; ++i4) {
-        for (int i3 = 0; i3 < 4; ++i3) {
-            for (int i2 = 0; i2 < 4; ++i2) {
-                for (int i1 = 0; i1 < 4; ++i1) {
-                    const int e = 64 * i4 + 16 * i3 + 4 * i2 + i1;
-                    const int lane = i1 * 128 + i2 * 32 + i3 * 8 + i4 * 2;
-                    float lt, rt, li, ri, ld, rd;
-                    drawFactors(rngTime, mult[0], range[0], twoRange[0], lt, rt);
-                    drawFactors(rngInnerFeed, mult[1], range[1], twoRange[1], li, ri);
-                    drawFactors(rngD1Feed, mult[2], range[2], twoRange[2], ld, rd);
-                    const double time = readFloat(idTime + e);
-                    const double innerFeed = readFloat(idInnerFeed + e);
-                    const double d1Feed = readFloat(idD1Feed + e);
-                    put(state.time, lane, scaled(lt, time));
-                    put(state.innerFeed, lane, scaled(li, innerFeed));
-                    put(state.k1, lane, scaled(ld, d1Feed));
-                    put(state.time, lane + 1, scaled(rt, time));
-                    put(state.innerFeed, lane + 1, scaled(ri, innerFeed));
-                    put(state.k1, lane + 1, scaled(rd, d1Feed));
+        const float mult = float(readFloat(idMultiply + g));
+        const float range = float(readFloat(idOffsetRange + g));
+        const int count = groupMembers[g];
+        const uint8_t* const lane = groupLanes[g];
+        MinimalStandardGenerator<Build>& generator = *generators[g];
+        typename State::Draws& d = s.draws[g];
+        float* const factor = s.factors[g];
+        if (d.valid && d.start == generator.state && sameBits(d.mult, mult) && sameBits(d.range, range)) {
+            generator.state = d.end;
+        } else {
+            // Draw k of a group goes to member k, left and right tree.
+            // Draw k comes from the seed state times the multiplier to the power k + 1:
+            // four quarters of the sequence drawn side by side, each from its own
+            // jumped-ahead start.
+            d.start = generator.state;
+            const float twoRange = range + range;
+            const int quarter = count / 4;
+            const uint64_t step = MinimalStandardGenerator<Build>::jump(quarter);
+            MinimalStandardGenerator<Build> chain[4];
+            chain[0].state = generator.state;
+            for (int c = 1; c < 4; ++c)
+                chain[c].state = MinimalStandardGenerator<Build>::mulMod(chain[c - 1].state, step);
+            if constexpr (Build::fused) {
+                // The four chains in the 64-bit lanes of one vector, the same integer
+                // and float steps as drawFactorPair.
+                const __m256i modulus = _mm256_set1_epi64x(2147483647);
+                const __m256i multiplier = _mm256_set1_epi64x(48271);
+                const __m256i low = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+                const __m128 largest = _mm_set1_ps(0x1.fffffep-1f);
+                const __m128 one = _mm_set1_ps(1.0f);
+                const __m128 multV = _mm_set1_ps(mult);
+                const __m128 twoRangeV = _mm_set1_ps(twoRange);
+                const __m128 minusRange = _mm_set1_ps(-range);
+                const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+                __m256i x = _mm256_setr_epi64x(int64_t(chain[0].state), int64_t(chain[1].state),
+                                               int64_t(chain[2].state), int64_t(chain[3].state));
+                for (int k = 0; k < quarter; ++k) {
+                    x = _mm256_mul_epu32(x, multiplier);
+                    x = _mm256_add_epi64(_mm256_and_si256(x, modulus), _mm256_srli_epi64(x, 31));
+                    x = _mm256_add_epi64(_mm256_and_si256(x, modulus), _mm256_srli_epi64(x, 31));
+                    x = _mm256_sub_epi64(x, _mm256_and_si256(modulus, _mm256_cmpgt_epi64(x, _mm256_set1_epi64x(2147483646))));
+                    const __m128i drawn = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(x, low));
+                    __m128 c = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(drawn, _mm_set1_epi32(1))), _mm_set1_ps(0x1p-31f));
+                    c = _mm_blendv_ps(c, largest, _mm_cmpge_ps(c, one));
+                    const __m128 u = _mm_fmadd_ps(c, twoRangeV, minusRange);
+                    const __m128 product = _mm_mul_ps(_mm_sub_ps(one, _mm_and_ps(u, magnitude)), multV);
+                    const __m128 negative = _mm_cmplt_ps(u, _mm_setzero_ps());
+                    alignas(16) float left[4], right[4];
+                    _mm_store_ps(left, _mm_blendv_ps(multV, product, negative));
+                    _mm_store_ps(right, _mm_blendv_ps(product, multV, negative));
+                    for (int c4 = 0; c4 < 4; ++c4) {
+                        const int l = 2 * lane[c4 * quarter + k];
+                        factor[l] = left[c4];
+                        factor[l + 1] = right[c4];
+                    }
                 }
-                drawFactors(rngD2Feed, mult[3], range[3], twoRange[3], l, r);
-                const double d2Feed = readFloat(idD2Feed + 16 * i4 + 4 * i3 + i2);
-                const int lane = i2 * 32 + i3 * 8 + i4 * 2;
-                put(state.k2, lane, scaled(l, d2Feed));
-                put(state.k2, lane + 1, scaled(r, d2Feed));
+                alignas(32) uint64_t last[4];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(last), x);
+                chain[3].state = last[3];
+            } else {
+                for (int k = 0; k < quarter; ++k)
+                    for (int c = 0; c < 4; ++c) {
+                        const int l = 2 * lane[c * quarter + k];
+                        drawFactorPair(chain[c], mult, range, twoRange, factor[l], factor[l + 1]);
+                    }
             }
-            drawFactors(rngD3Feed, mult[4], range[4], twoRange[4], l, r);
-            const double d3Feed = readFloat(idD3Feed + 4 * i4 + i3);
-            const int lane = i3 * 8 + i4 * 2;
-            put(state.k3, lane, scaled(l, d3Feed));
-            put(state.k3, lane + 1, scaled(r, d3Feed));
+            generator.state = chain[3].state;
+            d.end = generator.state;
+            d.mult = mult;
+            d.range = range;
+            d.valid = 1;
         }
-        drawFactors(rngD4Feed, mult[5], range[5], twoRange[5], l, r);
-        const double d4Feed = readFloat(idD4Feed + i4);
-        put(state.k4, i4 * 2, scaled(l, d4Feed));
-        put(state.k4, i4 * 2 + 1, scaled(r, d4Feed));
+        float* const out = targets ? smoothers[g]->target : smoothers[g]->value;
+        const double* const plain = s.plain + groupFirst[g];
+        for (int k = 0; k < count; ++k) {
+            const int l = 2 * lane[k];
+            out[l] = scaled(factor[l], plain[k]);
+            out[l + 1] = scaled(factor[l + 1], plain[k]);
+        }
     }
 
     const float cross = float(readFloat(idStereoCross));
@@ -262,7 +352,7 @@ void DSPCORE::setup(double rate)
             // Free first: the old and the new rings together may not fit.
             releaseRing();
             ring = static_cast<float*>(
-                ::operator new[](size_t(stride) * lines * sizeof(float), std::align_val_t(64), std::nothrow));
+                ::operator new[](size_t(stride) * lines * sizeof(float), std::align_val_t(ringAlignment), std::nothrow));
             complete = ring != nullptr;
             if (complete) {
                 ::madvise(ring, size_t(stride) * lines * sizeof(float), MADV_HUGEPAGE);
@@ -324,7 +414,19 @@ void DSPCORE::startup()
 
 void DSPCORE::setParameters(float /*tempo*/)
 {
-    smoothing.setTime(float(readFloat(idSmoothness)));
+    // A cosine and a square root per block, unless the time or the rate changed.
+    const float seconds = float(readFloat(idSmoothness));
+    State& s = state;
+    if (s.coefficientValid && sameBits(s.coefficientSeconds, seconds)
+        && sameBits(s.coefficientRate, smoothing.sampleRate)) {
+        smoothing.coefficient = s.coefficient;
+    } else {
+        smoothing.setTime(seconds);
+        s.coefficientSeconds = seconds;
+        s.coefficientRate = smoothing.sampleRate;
+        s.coefficient = smoothing.coefficient;
+        s.coefficientValid = 1;
+    }
     deriveGroupSeeds();
     for (int g = 0; g < groupCount; ++g)
         if (readInt(idModulation + g) == 0)
@@ -448,8 +550,10 @@ void DSPCORE::readAhead(int length)
                 pa = _mm256_sub_epi32(pa, _mm256_andnot_si256(_mm256_cmpgt_epi32(keptI, pa), keptI));
                 _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(base, pa));
                 for (int i = 0; i < 8; ++i) {
-                    __builtin_prefetch(ring + at[i]);
-                    __builtin_prefetch(ring + at[i] + 16);
+                    // The window of 33 inputs spans three cache lines at most.
+                    __builtin_prefetch(ring + at[i] - 1);
+                    __builtin_prefetch(ring + at[i] + 15);
+                    __builtin_prefetch(ring + at[i] + 31);
                 }
             }
             L::store(s.time.value + g, tv);
@@ -481,8 +585,30 @@ void DSPCORE::readAhead(int length)
     }
 }
 
-// Every line's inputs of the chunk into its ring, one line after the other, and the
-// next chunk's write window fetched ahead: far more streams than the hardware follows.
+// Eight rows of eight floats into eight columns.
+BRIMLARK_DSP_INLINE void transpose8(__m256 r[8])
+{
+    __m256 t[8], u[8];
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = _mm256_unpacklo_ps(r[i], r[i + 1]);
+        t[i + 1] = _mm256_unpackhi_ps(r[i], r[i + 1]);
+    }
+    for (int i = 0; i < 8; i += 4) {
+        u[i] = _mm256_shuffle_ps(t[i], t[i + 2], 0x44);
+        u[i + 1] = _mm256_shuffle_ps(t[i], t[i + 2], 0xee);
+        u[i + 2] = _mm256_shuffle_ps(t[i + 1], t[i + 3], 0x44);
+        u[i + 3] = _mm256_shuffle_ps(t[i + 1], t[i + 3], 0xee);
+    }
+    for (int i = 0; i < 4; ++i) {
+        r[i] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x20);
+        r[i + 4] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x31);
+    }
+}
+
+// Every line's inputs of the chunk into its ring, eight lines at a time: eight samples
+// of eight lines turned from lines side by side into samples side by side, one store a
+// line. And the next chunk's write windows fetched ahead: far more streams than the
+// hardware follows.
 void DSPCORE::writeChunk(int length)
 {
     State& s = state;
@@ -491,14 +617,29 @@ void DSPCORE::writeChunk(int length)
     int32_t next = first + length;
     if (next >= kept)
         next -= kept;
-    for (int lane = 0; lane < lines; ++lane) {
-        float* line = ring + size_t(lane) * size_t(ringStride);
-        for (int m = 0; m < straight; ++m)
-            line[first + m] = s.lineIn[m][lane];
-        for (int m = straight; m < length; ++m)
-            line[first + m - kept] = s.lineIn[m][lane];
-        __builtin_prefetch(line + next, 1);
-        __builtin_prefetch(line + next + 16, 1);
+    const size_t stride = size_t(ringStride);
+    // Past the ring's end the samples wrap one by one.
+    const int whole = straight & ~7;
+    for (int g = 0; g < lines; g += 8) {
+        float* const group = ring + size_t(g) * stride;
+        for (int m = 0; m < whole; m += 8) {
+            __m256 r[8];
+            for (int i = 0; i < 8; ++i)
+                r[i] = _mm256_loadu_ps(s.lineIn[m + i] + g);
+            transpose8(r);
+            for (int i = 0; i < 8; ++i)
+                _mm256_storeu_ps(group + size_t(i) * stride + size_t(first + m), r[i]);
+        }
+        for (int i = 0; i < 8; ++i) {
+            float* const line = group + size_t(i) * stride;
+            for (int m = whole; m < straight; ++m)
+                line[first + m] = s.lineIn[m][g + i];
+            for (int m = straight; m < length; ++m)
+                line[first + m - kept] = s.lineIn[m][g + i];
+            __builtin_prefetch(line + next, 1);
+            __builtin_prefetch(line + next + 16, 1);
+            __builtin_prefetch(line + next + 31, 1);
+        }
     }
 }
 

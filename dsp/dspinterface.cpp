@@ -16,6 +16,19 @@ uint32_t DSPInterface::readInt(int id) const
     return param.value[size_t(id)]->getInt();
 }
 
+void DSPInterface::readFloats(int first, int count, double* out) const
+{
+    constexpr int ahead = 16;
+    const auto* values = param.value.data() + first;
+    for (int i = 0; i < count && i < ahead; ++i)
+        __builtin_prefetch(values[i].get());
+    for (int i = 0; i < count; ++i) {
+        if (i + ahead < count)
+            __builtin_prefetch(values[i + ahead].get());
+        out[i] = values[i]->getFloat();
+    }
+}
+
 double DSPInterface::maxDelaySeconds()
 {
     return Scales::time.max;

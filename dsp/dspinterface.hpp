@@ -36,6 +36,9 @@ protected:
     // ever instantiated under a build's flags.
     double readFloat(int id) const;
     uint32_t readInt(int id) const;
+    // The plain values of ids first to first + count - 1, fetched ahead: once a block
+    // of audio has passed, hardly any of the table is still in the caches.
+    void readFloats(int first, int count, double* out) const;
     static double maxDelaySeconds();
     // Whether delay memory of this many bytes fits the machine's physical memory. The
     // kernel grants larger requests untouched, and clearing them then gets the host
