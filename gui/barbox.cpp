@@ -14,13 +14,6 @@ namespace VSTGUI {
 
 namespace {
 
-double clamp01(double x)
-{
-    if (!(x >= 0.0))
-        return 0.0;
-    return x > 1.0 ? 1.0 : x;
-}
-
 // Values from the host end up sent back to it: a NaN must not survive.
 std::vector<double> limited(std::vector<double> values)
 {

@@ -9,13 +9,6 @@ namespace VSTGUI {
 
 namespace {
 
-double clamp01(double x)
-{
-    if (!(x >= 0.0))
-        return 0.0;
-    return x > 1.0 ? 1.0 : x;
-}
-
 // The closest and farthest distance from the zero line on each side of it; a side
 // without bars keeps both at 0.
 struct Survey {

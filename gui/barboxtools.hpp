@@ -9,6 +9,14 @@
 
 namespace VSTGUI {
 
+// A bar's value within 0..1; NaN, which a host may send, counts as 0.
+inline double clamp01(double x)
+{
+    if (!(x >= 0.0))
+        return 0.0;
+    return x > 1.0 ? 1.0 : x;
+}
+
 enum class BarTool : uint8_t {
     alternateSign,
     resetToDefault,

@@ -5,6 +5,8 @@
 #include "tests/plugin/directengine.hpp"
 #include "tests/plugin/moduletest.hpp"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 
@@ -89,6 +91,16 @@ inline Played play(Plugin& plugin, const Setting& setting, int32 blockLength)
     }
     played.printed = testing::internal::GetCapturedStderr();
     return played;
+}
+
+// The setting ran away in the engine, yet the host got only finite blocks, the same as
+// the engine's otherwise, and nothing was printed on the audio thread.
+inline void expectRecovered(const Played& played, const std::string& what)
+{
+    EXPECT_GE(played.faults, 1) << what << ": the setting no longer runs away";
+    EXPECT_EQ(played.nonFiniteBlocks, 0) << what;
+    EXPECT_EQ(played.mismatches, 0) << what << ", first at block " << played.firstMismatch;
+    EXPECT_EQ(played.printed, "") << what;
 }
 
 } // namespace ModuleTesting

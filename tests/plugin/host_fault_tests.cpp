@@ -25,11 +25,7 @@ TEST_F(FaultTest, RunawaySettingsNeverReachTheHostAndTheNextBlockIsClean)
     };
     for (const Setting& setting : settings) {
         open(setting.sampleRate, longBlock);
-        const Played played = play(*plugin, setting, longBlock);
-        EXPECT_GE(played.faults, 1) << setting.what << ": the setting no longer runs away";
-        EXPECT_EQ(played.nonFiniteBlocks, 0) << setting.what;
-        EXPECT_EQ(played.mismatches, 0) << setting.what << ", first at block " << played.firstMismatch;
-        EXPECT_EQ(played.printed, "") << setting.what;
+        expectRecovered(play(*plugin, setting, longBlock), setting.what);
         plugin.reset();
     }
 }
