@@ -57,6 +57,14 @@ constexpr int groupCount = 6;
 // small pages than the TLB holds.
 constexpr size_t ringAlignment = size_t(2) << 20;
 
+// A line's inputs follow one guard slot that repeats its last input, so that a read of
+// an input and the one before it is a single 8-byte load even at the ring's start.
+// Lines start a whole number of cache lines apart.
+constexpr size_t ringStrideFor(int64_t inputs)
+{
+    return (size_t(inputs) + 1 + 15) & ~size_t(15);
+}
+
 // Each group's members: how many, the id of the first, and member k's lattice lane
 // (halved, the left tree's): the member's base-4 digits, outermost first, reversed.
 constexpr int groupMembers[groupCount] = {256, 256, 256, 64, 16, 4};
@@ -167,8 +175,7 @@ size_t DSPCORE::delayBytes(double rate)
     if (!(count < 2147483648.0f))
         return 0;
     const int32_t size = count < 4.0f ? 4 : int32_t(count);
-    const size_t stride = (size_t(size / 2 + 1) + 15) & ~size_t(15);
-    return stride * lines * sizeof(float);
+    return ringStrideFor(size / 2 + 1) * lines * sizeof(float);
 }
 
 void DSPCORE::releaseRing()
@@ -344,7 +351,7 @@ void DSPCORE::setup(double rate)
     if (complete) {
         const int32_t size = count < 4.0f ? 4 : int32_t(count);
         const int32_t inputs = size / 2 + 1;
-        const int64_t stride = (int64_t(inputs) + 15) & ~int64_t(15);
+        const int64_t stride = int64_t(ringStrideFor(inputs));
         // The line reads index the whole ring with 32-bit offsets; and memory beyond
         // the machine's is never asked for.
         complete = stride * lines <= 2147483647 && fitsInPhysicalMemory(double(delayBytes(rate)));
@@ -457,7 +464,7 @@ float DSPCORE::readLine(int lane, int m, float halfSamples) const
     const bool wholeLessOne = ti == slots - 1;
     if (ti == slots)
         ti = 0;
-    const float* line = ring + size_t(lane) * size_t(ringStride);
+    const float* line = ring + size_t(lane) * size_t(ringStride) + 1;
     const int32_t since = written + m + 1;
     int32_t now = writePos + m;
     if (now >= kept)
@@ -481,6 +488,158 @@ float DSPCORE::readLine(int lane, int m, float halfSamples) const
     return mulAdd<Build>(-fraction, r1 - r0, r1);
 }
 
+namespace {
+
+// What the read-ahead needs of the ring.
+struct RingView {
+    const float* ring;
+    int32_t stride, slots, kept, writePos, written;
+};
+
+// The read-ahead of lanes g.. g + 15 (AVX-512) or g.. g + 7 (AVX2): each sample's time
+// smoother, delay and read of the line's two reference slots, as readLine forms them.
+// A lane is early when every delay of the chunk lies in [2 * length, slots - 1): then
+// every read lies before the chunk and inside the ring, without clamps; the other
+// lanes' reads are masked off and redone per sample. An input and the one before it
+// come in one 8-byte gather. Full: the ring has been written through since the last
+// clear, so no read reaches an unwritten input.
+template <bool Full>
+BRIMLARK_DSP_INLINE unsigned readAheadLanes(State& s, const RingView& v, int g, int length, float coefficient,
+                                            float twoRate)
+{
+    const long long* const pairs = reinterpret_cast<const long long*>(v.ring);
+    if constexpr (Build::avx512) {
+        const __m512 c = _mm512_set1_ps(coefficient);
+        const __m512 rate2 = _mm512_set1_ps(twoRate);
+        const __m512 lower = _mm512_set1_ps(float(2 * length));
+        const __m512 upper = _mm512_set1_ps(float(v.slots - 1));
+        const __m512 half = _mm512_set1_ps(0.5f);
+        const __m512i one = _mm512_set1_epi32(1);
+        const __m512i keptV = _mm512_set1_epi32(v.kept);
+        const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        const __m512i odds = _mm512_add_epi32(evens, one);
+        // Pair k of lane l starts at the guard-shifted line's input k - 1.
+        const __m512i base = _mm512_mullo_epi32(
+            _mm512_add_epi32(_mm512_set1_epi32(g), _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)),
+            _mm512_set1_epi32(v.stride));
+        __m512 tv = _mm512_loadu_ps(s.time.value + g);
+        const __m512 tt = _mm512_loadu_ps(s.time.target + g);
+        __mmask16 early = 0xffff;
+        __m512i now = _mm512_set1_epi32(v.writePos);
+        __m512i since = _mm512_set1_epi32(v.written + 1);
+        for (int m = 0; m < length; ++m) {
+            tv = Lanes<Build, 16>::mulAdd(tt - tv, c, tv);
+            const __m512 hs = tv * rate2;
+            _mm512_storeu_ps(s.halfSamples[m] + g, hs);
+            early = _mm512_mask_cmp_ps_mask(early, hs, lower, _CMP_GE_OQ);
+            early = _mm512_mask_cmp_ps_mask(early, hs, upper, _CMP_LT_OQ);
+            const __m512i ti = _mm512_cvttps_epi32(hs);
+            const __m512 fraction = hs - _mm512_cvtepi32_ps(ti);
+            const __m512i j = _mm512_srli_epi32(ti, 1);
+            const __mmask16 odd = _mm512_test_epi32_mask(ti, one);
+            __m512i p = _mm512_sub_epi32(now, j);
+            p = _mm512_mask_add_epi32(p, _mm512_cmplt_epi32_mask(p, _mm512_setzero_si512()), p, keptV);
+            const __m512i at = _mm512_add_epi32(base, p);
+            const __m512 lo = _mm512_castsi512_ps(_mm512_mask_i32gather_epi64(
+                _mm512_setzero_si512(), __mmask8(early), _mm512_castsi512_si256(at), pairs, 4));
+            const __m512 hi = _mm512_castsi512_ps(_mm512_mask_i32gather_epi64(
+                _mm512_setzero_si512(), __mmask8(early >> 8), _mm512_extracti64x4_epi64(at, 1), pairs, 4));
+            __m512 a = _mm512_permutex2var_ps(lo, odds, hi);
+            __m512 b = _mm512_permutex2var_ps(lo, evens, hi);
+            if constexpr (!Full) {
+                a = _mm512_maskz_mov_ps(_mm512_cmpgt_epi32_mask(since, j), a);
+                b = _mm512_maskz_mov_ps(_mm512_cmpgt_epi32_mask(since, _mm512_add_epi32(j, one)), b);
+                since = _mm512_add_epi32(since, one);
+            }
+            const __m512 mid = (a + b) * half;
+            const __m512 r1 = _mm512_mask_blend_ps(odd, a, mid);
+            const __m512 r0 = _mm512_mask_blend_ps(odd, mid, b);
+            _mm512_storeu_ps(s.lineOut[m + 1] + g, Lanes<Build, 16>::mulAdd(-fraction, r1 - r0, r1));
+            now = _mm512_add_epi32(now, one);
+        }
+        _mm512_storeu_ps(s.time.value + g, tv);
+        // The next chunk's read windows, fetched ahead: 33 inputs span three cache
+        // lines at most.
+        alignas(64) int32_t next[16];
+        __m512i p = _mm512_sub_epi32(now, _mm512_srli_epi32(_mm512_cvttps_epi32(tv * rate2), 1));
+        p = _mm512_mask_add_epi32(p, _mm512_cmplt_epi32_mask(p, _mm512_setzero_si512()), p, keptV);
+        p = _mm512_mask_sub_epi32(p, _mm512_cmpge_epi32_mask(p, keptV), p, keptV);
+        _mm512_store_si512(next, _mm512_add_epi32(base, p));
+        for (int i = 0; i < 16; ++i) {
+            __builtin_prefetch(v.ring + next[i]);
+            __builtin_prefetch(v.ring + next[i] + 16);
+            __builtin_prefetch(v.ring + next[i] + 32);
+        }
+        return early;
+    } else {
+        const __m256 c = _mm256_set1_ps(coefficient);
+        const __m256 rate2 = _mm256_set1_ps(twoRate);
+        const __m256 lower = _mm256_set1_ps(float(2 * length));
+        const __m256 upper = _mm256_set1_ps(float(v.slots - 1));
+        const __m256 half = _mm256_set1_ps(0.5f);
+        const __m256i one = _mm256_set1_epi32(1);
+        const __m256i zeroI = _mm256_setzero_si256();
+        const __m256i keptV = _mm256_set1_epi32(v.kept);
+        const __m256i base = _mm256_mullo_epi32(
+            _mm256_add_epi32(_mm256_set1_epi32(g), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
+            _mm256_set1_epi32(v.stride));
+        __m256 tv = _mm256_loadu_ps(s.time.value + g);
+        const __m256 tt = _mm256_loadu_ps(s.time.target + g);
+        __m256 early = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+        __m256i now = _mm256_set1_epi32(v.writePos);
+        __m256i since = _mm256_set1_epi32(v.written + 1);
+        for (int m = 0; m < length; ++m) {
+            tv = Lanes<Build, 8>::mulAdd(tt - tv, c, tv);
+            const __m256 hs = tv * rate2;
+            _mm256_storeu_ps(s.halfSamples[m] + g, hs);
+            early = _mm256_and_ps(early, _mm256_and_ps(_mm256_cmp_ps(hs, lower, _CMP_GE_OQ),
+                                                       _mm256_cmp_ps(hs, upper, _CMP_LT_OQ)));
+            const __m256i ti = _mm256_cvttps_epi32(hs);
+            const __m256 fraction = hs - _mm256_cvtepi32_ps(ti);
+            const __m256i j = _mm256_srli_epi32(ti, 1);
+            const __m256 odd = _mm256_castsi256_ps(_mm256_slli_epi32(ti, 31));
+            __m256i p = _mm256_sub_epi32(now, j);
+            p = _mm256_add_epi32(p, _mm256_and_si256(_mm256_cmpgt_epi32(zeroI, p), keptV));
+            const __m256i at = _mm256_add_epi32(base, p);
+            const __m256i wide = _mm256_castps_si256(early);
+            const __m256 lo = _mm256_castsi256_ps(
+                _mm256_mask_i32gather_epi64(zeroI, pairs, _mm256_castsi256_si128(at),
+                                            _mm256_cvtepi32_epi64(_mm256_castsi256_si128(wide)), 4));
+            const __m256 hi = _mm256_castsi256_ps(
+                _mm256_mask_i32gather_epi64(zeroI, pairs, _mm256_extracti128_si256(at, 1),
+                                            _mm256_cvtepi32_epi64(_mm256_extracti128_si256(wide, 1)), 4));
+            __m256 a = _mm256_castpd_ps(
+                _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(lo, hi, 0xdd)), 0xd8));
+            __m256 b = _mm256_castpd_ps(
+                _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(lo, hi, 0x88)), 0xd8));
+            if constexpr (!Full) {
+                a = _mm256_and_ps(a, _mm256_castsi256_ps(_mm256_cmpgt_epi32(since, j)));
+                b = _mm256_and_ps(b, _mm256_castsi256_ps(_mm256_cmpgt_epi32(since, _mm256_add_epi32(j, one))));
+                since = _mm256_add_epi32(since, one);
+            }
+            const __m256 mid = (a + b) * half;
+            const __m256 r1 = _mm256_blendv_ps(a, mid, odd);
+            const __m256 r0 = _mm256_blendv_ps(mid, b, odd);
+            _mm256_storeu_ps(s.lineOut[m + 1] + g, Lanes<Build, 8>::mulAdd(-fraction, r1 - r0, r1));
+            now = _mm256_add_epi32(now, one);
+        }
+        _mm256_storeu_ps(s.time.value + g, tv);
+        alignas(32) int32_t next[8];
+        __m256i p = _mm256_sub_epi32(now, _mm256_srli_epi32(_mm256_cvttps_epi32(tv * rate2), 1));
+        p = _mm256_add_epi32(p, _mm256_and_si256(_mm256_cmpgt_epi32(zeroI, p), keptV));
+        p = _mm256_sub_epi32(p, _mm256_andnot_si256(_mm256_cmpgt_epi32(keptV, p), keptV));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(next), _mm256_add_epi32(base, p));
+        for (int i = 0; i < 8; ++i) {
+            __builtin_prefetch(v.ring + next[i]);
+            __builtin_prefetch(v.ring + next[i] + 16);
+            __builtin_prefetch(v.ring + next[i] + 32);
+        }
+        return unsigned(_mm256_movemask_ps(early));
+    }
+}
+
+} // namespace
+
 // The time smoothers for the chunk, each line's delays, and the reads of every line
 // whose reads all lie before the chunk; the others are listed for the per-sample path.
 void DSPCORE::readAhead(int length)
@@ -490,79 +649,18 @@ void DSPCORE::readAhead(int length)
     const float twoRate = 2.0f * sampleRate;
     s.lateCount = 0;
     if constexpr (Build::fused) {
-        using L = Lanes<Build, 8>;
-        using F = L::F;
-        const F c = L::set(coefficient);
-        const F rate2 = L::set(twoRate);
-        const F zero = _mm256_setzero_ps();
-        const F half = L::set(0.5f);
-        const F slotsF = _mm256_set1_ps(float(slots));
-        const __m256i slotsI = _mm256_set1_epi32(slots);
-        const __m256i lastEarly = _mm256_set1_epi32(slots - 2);
-        const __m256i keptI = _mm256_set1_epi32(kept);
-        const __m256i one = _mm256_set1_epi32(1);
-        const __m256i laneStep = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        for (int g = 0; g < lines; g += 8) {
-            F tv = L::load(s.time.value + g);
-            const F tt = L::load(s.time.target + g);
-            const __m256i base = _mm256_mullo_epi32(_mm256_add_epi32(_mm256_set1_epi32(g), laneStep),
-                                                    _mm256_set1_epi32(ringStride));
-            __m256i early = _mm256_set1_epi32(-1);
-            for (int m = 0; m < length; ++m) {
-                tv = L::mulAdd(tt - tv, c, tv);
-                const F hs = tv * rate2;
-                L::store(s.halfSamples[m] + g, hs);
-                const F ge0 = _mm256_cmp_ps(hs, zero, _CMP_GE_OQ);
-                const F over = _mm256_cmp_ps(hs, slotsF, _CMP_GT_OQ);
-                const __m256i truncated = _mm256_cvttps_epi32(hs);
-                const F inside = _mm256_andnot_ps(over, ge0);
-                __m256i ti = _mm256_blendv_epi8(truncated, slotsI, _mm256_castps_si256(over));
-                ti = _mm256_and_si256(ti, _mm256_castps_si256(ge0));
-                const F fraction = _mm256_and_ps(hs - _mm256_cvtepi32_ps(truncated), inside);
-                const __m256i j = _mm256_srli_epi32(ti, 1);
-                const __m256i odd = _mm256_cmpeq_epi32(_mm256_and_si256(ti, one), one);
-                // Early: the read stays inside the ring and before the chunk.
-                early = _mm256_andnot_si256(_mm256_cmpgt_epi32(ti, lastEarly), early);
-                early = _mm256_and_si256(early, _mm256_cmpgt_epi32(j, _mm256_set1_epi32(m)));
-                // Ring positions of x[n - j] and x[n - j - 1], wrapped into the ring.
-                __m256i pa = _mm256_sub_epi32(_mm256_set1_epi32(writePos + m), j);
-                pa = _mm256_add_epi32(pa, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), pa), keptI));
-                pa = _mm256_sub_epi32(pa, _mm256_andnot_si256(_mm256_cmpgt_epi32(keptI, pa), keptI));
-                __m256i pb = _mm256_sub_epi32(pa, one);
-                pb = _mm256_add_epi32(pb, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), pb), keptI));
-                const __m256i since = _mm256_set1_epi32(written + m + 1);
-                const F validA = _mm256_castsi256_ps(_mm256_cmpgt_epi32(since, j));
-                const F validB = _mm256_castsi256_ps(_mm256_cmpgt_epi32(since, _mm256_add_epi32(j, one)));
-                const F a = _mm256_and_ps(_mm256_i32gather_ps(ring, _mm256_add_epi32(base, pa), 4), validA);
-                const F b = _mm256_and_ps(_mm256_i32gather_ps(ring, _mm256_add_epi32(base, pb), 4), validB);
-                const F mid = (a + b) * half;
-                const F oddF = _mm256_castsi256_ps(odd);
-                const F r1 = _mm256_blendv_ps(a, mid, oddF);
-                const F r0 = _mm256_blendv_ps(mid, b, oddF);
-                L::store(s.lineOut[m + 1] + g, L::mulAdd(-fraction, r1 - r0, r1));
-            }
-            // The next chunk's read windows, fetched ahead.
-            {
-                alignas(32) int32_t at[8];
-                __m256i pa = _mm256_sub_epi32(_mm256_set1_epi32(writePos + length),
-                                              _mm256_srli_epi32(_mm256_cvttps_epi32(tv * rate2), 1));
-                pa = _mm256_add_epi32(pa, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), pa), keptI));
-                pa = _mm256_sub_epi32(pa, _mm256_andnot_si256(_mm256_cmpgt_epi32(keptI, pa), keptI));
-                _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(base, pa));
-                for (int i = 0; i < 8; ++i) {
-                    // The window of 33 inputs spans three cache lines at most.
-                    __builtin_prefetch(ring + at[i] - 1);
-                    __builtin_prefetch(ring + at[i] + 15);
-                    __builtin_prefetch(ring + at[i] + 31);
-                }
-            }
-            L::store(s.time.value + g, tv);
-            const unsigned earlyMask = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(early)));
-            if (earlyMask != 0xffu)
-                for (int i = 0; i < 8; ++i)
-                    if (!(earlyMask >> i & 1))
-                        s.lateLines[s.lateCount++] = g + i;
+        constexpr int width = Build::avx512 ? 16 : 8;
+        constexpr unsigned all = (1u << width) - 1;
+        const RingView view{ring, ringStride, slots, kept, writePos, written};
+        const bool full = written == kept;
+        for (int g = 0; g < lines; g += width) {
+            const unsigned early = full ? readAheadLanes<true>(s, view, g, length, coefficient, twoRate)
+                                        : readAheadLanes<false>(s, view, g, length, coefficient, twoRate);
+            for (unsigned late = ~early & all; late != 0; late &= late - 1)
+                s.lateLines[s.lateCount++] = g + __builtin_ctz(late);
         }
+        for (int i = s.lateCount; i % width != 0; ++i)
+            s.lateLines[i] = s.lateLines[i - 1];
     } else {
         // Without integer vectors or gathers: one line after the other.
         for (int lane = 0; lane < lines; ++lane) {
@@ -612,16 +710,14 @@ BRIMLARK_DSP_INLINE void transpose8(__m256 r[8])
 void DSPCORE::writeChunk(int length)
 {
     State& s = state;
+    // A chunk ends at the ring's end at the latest.
     const int32_t first = writePos;
-    const int32_t straight = kept - first < length ? kept - first : length;
-    int32_t next = first + length;
-    if (next >= kept)
-        next -= kept;
+    const bool wraps = first + length == kept;
+    const int32_t next = wraps ? 0 : first + length;
     const size_t stride = size_t(ringStride);
-    // Past the ring's end the samples wrap one by one.
-    const int whole = straight & ~7;
+    const int whole = length & ~7;
     for (int g = 0; g < lines; g += 8) {
-        float* const group = ring + size_t(g) * stride;
+        float* const group = ring + size_t(g) * stride + 1;
         for (int m = 0; m < whole; m += 8) {
             __m256 r[8];
             for (int i = 0; i < 8; ++i)
@@ -632,16 +728,115 @@ void DSPCORE::writeChunk(int length)
         }
         for (int i = 0; i < 8; ++i) {
             float* const line = group + size_t(i) * stride;
-            for (int m = whole; m < straight; ++m)
+            for (int m = whole; m < length; ++m)
                 line[first + m] = s.lineIn[m][g + i];
-            for (int m = straight; m < length; ++m)
-                line[first + m - kept] = s.lineIn[m][g + i];
+            if (wraps)
+                line[-1] = line[kept - 1];
             __builtin_prefetch(line + next, 1);
             __builtin_prefetch(line + next + 16, 1);
             __builtin_prefetch(line + next + 31, 1);
         }
     }
 }
+
+namespace {
+
+// The lines listed late at sample m of the chunk, W at a time: each writes its input,
+// then reads as readLine does, clamps and all. The list is padded to a whole number of
+// vectors by repeating its last line, which writes and reads the same values again.
+template <int W>
+BRIMLARK_DSP_INLINE void readLateLanes(State& s, const RingView& v, int m)
+{
+    const int32_t now = v.writePos + m;
+    const int32_t since = v.written + m + 1;
+    if constexpr (W == 16) {
+        const __m512i keptV = _mm512_set1_epi32(v.kept);
+        const __m512i slotsV = _mm512_set1_epi32(v.slots);
+        const __m512i one = _mm512_set1_epi32(1);
+        const __m512i nowV = _mm512_set1_epi32(now);
+        const __m512i sinceV = _mm512_set1_epi32(since);
+        float* const ring = const_cast<float*>(v.ring) + 1;
+        for (int i = 0; i < s.lateCount; i += 16) {
+            const __m512i lane = _mm512_loadu_si512(s.lateLines + i);
+            const __m512i base = _mm512_mullo_epi32(lane, _mm512_set1_epi32(v.stride));
+            const __m512 input = _mm512_i32gather_ps(lane, s.lineIn[m], 4);
+            _mm512_i32scatter_ps(ring, _mm512_add_epi32(base, nowV), input, 4);
+            const __m512 hs = _mm512_i32gather_ps(lane, s.halfSamples[m], 4);
+            const __mmask16 inside = _mm512_cmp_ps_mask(hs, _mm512_setzero_ps(), _CMP_GE_OQ);
+            const __mmask16 over = _mm512_cmp_ps_mask(hs, _mm512_cvtepi32_ps(slotsV), _CMP_GT_OQ);
+            const __m512i truncated = _mm512_cvttps_epi32(hs);
+            __m512i ti = _mm512_maskz_mov_epi32(inside, _mm512_mask_mov_epi32(truncated, over, slotsV));
+            const __m512 fraction
+                = _mm512_maskz_mov_ps(inside & ~over, _mm512_sub_ps(hs, _mm512_cvtepi32_ps(truncated)));
+            const __mmask16 wholeLessOne = _mm512_cmpeq_epi32_mask(ti, _mm512_sub_epi32(slotsV, one));
+            ti = _mm512_maskz_mov_epi32(_mm512_cmpneq_epi32_mask(ti, slotsV), ti);
+            const __m512i j = _mm512_srli_epi32(ti, 1);
+            const __mmask16 odd = _mm512_test_epi32_mask(ti, one);
+            __m512i pa = _mm512_sub_epi32(nowV, j);
+            pa = _mm512_mask_add_epi32(pa, _mm512_cmplt_epi32_mask(pa, _mm512_setzero_si512()), pa, keptV);
+            __m512i pb = _mm512_sub_epi32(pa, one);
+            pb = _mm512_mask_add_epi32(pb, _mm512_cmplt_epi32_mask(pb, _mm512_setzero_si512()), pb, keptV);
+            const __mmask16 validA = _mm512_cmpgt_epi32_mask(sinceV, j);
+            const __mmask16 validB = _mm512_cmpgt_epi32_mask(sinceV, _mm512_add_epi32(j, one));
+            const __m512 a = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), validA, _mm512_add_epi32(base, pa), ring, 4);
+            const __m512 b = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), validB, _mm512_add_epi32(base, pb), ring, 4);
+            const __m512 mid = (a + b) * _mm512_set1_ps(0.5f);
+            const __m512 r1 = _mm512_mask_blend_ps(odd, a, mid);
+            __m512 r0 = _mm512_mask_blend_ps(odd, mid, b);
+            // One slot short of the whole ring: the oldest slot and the input just written.
+            r0 = _mm512_mask_blend_ps(wholeLessOne, r0, input);
+            _mm512_i32scatter_ps(s.lineOut[m + 1], lane, Lanes<Build, 16>::mulAdd(-fraction, r1 - r0, r1), 4);
+        }
+    } else {
+        const __m256i keptV = _mm256_set1_epi32(v.kept);
+        const __m256i slotsV = _mm256_set1_epi32(v.slots);
+        const __m256i one = _mm256_set1_epi32(1);
+        const __m256i zeroI = _mm256_setzero_si256();
+        const __m256i nowV = _mm256_set1_epi32(now);
+        const __m256i sinceV = _mm256_set1_epi32(since);
+        float* const ring = const_cast<float*>(v.ring) + 1;
+        for (int i = 0; i < s.lateCount; ++i) {
+            const int lane = s.lateLines[i];
+            ring[size_t(lane) * size_t(v.stride) + size_t(now)] = s.lineIn[m][lane];
+        }
+        for (int i = 0; i < s.lateCount; i += 8) {
+            const __m256i lane = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.lateLines + i));
+            const __m256i base = _mm256_mullo_epi32(lane, _mm256_set1_epi32(v.stride));
+            const __m256 input = _mm256_i32gather_ps(s.lineIn[m], lane, 4);
+            const __m256 hs = _mm256_i32gather_ps(s.halfSamples[m], lane, 4);
+            const __m256 inside = _mm256_cmp_ps(hs, _mm256_setzero_ps(), _CMP_GE_OQ);
+            const __m256 over = _mm256_cmp_ps(hs, _mm256_cvtepi32_ps(slotsV), _CMP_GT_OQ);
+            const __m256i truncated = _mm256_cvttps_epi32(hs);
+            __m256i ti = _mm256_blendv_epi8(truncated, slotsV, _mm256_castps_si256(over));
+            ti = _mm256_and_si256(ti, _mm256_castps_si256(inside));
+            const __m256 fraction = _mm256_and_ps(_mm256_sub_ps(hs, _mm256_cvtepi32_ps(truncated)),
+                                                  _mm256_andnot_ps(over, inside));
+            const __m256 wholeLessOne = _mm256_castsi256_ps(_mm256_cmpeq_epi32(ti, _mm256_sub_epi32(slotsV, one)));
+            ti = _mm256_andnot_si256(_mm256_cmpeq_epi32(ti, slotsV), ti);
+            const __m256i j = _mm256_srli_epi32(ti, 1);
+            const __m256 odd = _mm256_castsi256_ps(_mm256_slli_epi32(ti, 31));
+            __m256i pa = _mm256_sub_epi32(nowV, j);
+            pa = _mm256_add_epi32(pa, _mm256_and_si256(_mm256_cmpgt_epi32(zeroI, pa), keptV));
+            __m256i pb = _mm256_sub_epi32(pa, one);
+            pb = _mm256_add_epi32(pb, _mm256_and_si256(_mm256_cmpgt_epi32(zeroI, pb), keptV));
+            const __m256 validA = _mm256_castsi256_ps(_mm256_cmpgt_epi32(sinceV, j));
+            const __m256 validB = _mm256_castsi256_ps(_mm256_cmpgt_epi32(sinceV, _mm256_add_epi32(j, one)));
+            const __m256 a = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), ring, _mm256_add_epi32(base, pa), validA, 4);
+            const __m256 b = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), ring, _mm256_add_epi32(base, pb), validB, 4);
+            const __m256 mid = (a + b) * _mm256_set1_ps(0.5f);
+            const __m256 r1 = _mm256_blendv_ps(a, mid, odd);
+            __m256 r0 = _mm256_blendv_ps(mid, b, odd);
+            r0 = _mm256_blendv_ps(r0, input, wholeLessOne);
+            alignas(32) float out[8];
+            _mm256_store_ps(out, Lanes<Build, 8>::mulAdd(-fraction, r1 - r0, r1));
+            const int n = s.lateCount - i < 8 ? s.lateCount - i : 8;
+            for (int k = 0; k < n; ++k)
+                s.lineOut[m + 1][s.lateLines[i + k]] = out[k];
+        }
+    }
+}
+
+} // namespace
 
 void DSPCORE::processChunk(int length, const float* in0, const float* in1, float* out0, float* out1)
 {
@@ -695,13 +890,15 @@ void DSPCORE::processChunk(int length, const float* in0, const float* in1, float
         }
         // Lines read within the chunk: written now, read at once.
         if (s.lateCount > 0) {
-            int32_t p = writePos + m;
-            if (p >= kept)
-                p -= kept;
-            for (int i = 0; i < s.lateCount; ++i) {
-                const int lane = s.lateLines[i];
-                ring[size_t(lane) * size_t(ringStride) + size_t(p)] = s.lineIn[m][lane];
-                s.lineOut[m + 1][lane] = readLine(lane, m, s.halfSamples[m][lane]);
+            if constexpr (Build::fused) {
+                readLateLanes<wideLanes<Build>>(s, RingView{ring, ringStride, slots, kept, writePos, written}, m);
+            } else {
+                const int32_t p = writePos + m;
+                for (int i = 0; i < s.lateCount; ++i) {
+                    const int lane = s.lateLines[i];
+                    ring[size_t(lane) * size_t(ringStride) + 1 + size_t(p)] = s.lineIn[m][lane];
+                    s.lineOut[m + 1][lane] = readLine(lane, m, s.halfSamples[m][lane]);
+                }
             }
         }
 
@@ -737,10 +934,12 @@ void DSPCORE::process(size_t length, const float* in0, const float* in1, float* 
         }
         return;
     }
-    // A chunk never spans more than one wrap of the ring.
-    const size_t most = size_t(kept < chunk ? kept : chunk);
-    for (size_t start = 0; start < length; start += most) {
-        const int n = int(length - start < most ? length - start : most);
-        processChunk(n, in0 + start, in1 + start, out0 + start, out1 + start);
+    // A chunk ends at the ring's end at the latest: no position wraps within one.
+    for (size_t start = 0; start < length;) {
+        size_t n = length - start < size_t(chunk) ? length - start : size_t(chunk);
+        if (n > size_t(kept - writePos))
+            n = size_t(kept - writePos);
+        processChunk(int(n), in0 + start, in1 + start, out0 + start, out1 + start);
+        start += n;
     }
 }
