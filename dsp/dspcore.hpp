@@ -108,7 +108,7 @@ struct alignas(64) EngineState {
     float y4[8], y3[32], y2[128], y1[lines];
     Smoothers time, innerFeed;
     // Section inputs of this sample, level by level (the children's inputs).
-    float in3[8], in2[32], in1[128], inA[lines];
+    float in2[32], in1[128], inA[lines];
 
     // Each line's read of the chunk's samples; row 0 carries the read of the sample
     // before the chunk (the all-pass sections' last read value).

@@ -129,16 +129,17 @@ BRIMLARK_DSP_INLINE float smooth(float& value, float target, float coefficient)
 // One level of N lattices, W lanes at a time: the forward pass, the four section
 // inputs (the children's inputs, section-major) and each lattice's output (the parent
 // level's y), all from last sample's y.
+// Or, for a level of one vector, from the inputs given in a register.
 template <int N, int W>
 BRIMLARK_DSP_INLINE void stepLevel(typename State::Smoothers& k, const float* y, const float* in, float* childIn,
-                                   float* out, float coefficient)
+                                   float* out, float coefficient, const typename Lanes<Build, W>::F* given = nullptr)
 {
     using L = Lanes<Build, W>;
     using F = typename L::F;
     const F c = L::set(coefficient);
     for (int j = 0; j < N; j += W) {
         F kv[4], x[4], yv[4];
-        F prev = L::load(in + j);
+        F prev = given != nullptr ? *given : L::load(in + j);
         for (int i = 0; i < 4; ++i) {
             F value = L::load(k.value + i * N + j);
             value = L::mulAdd(L::load(k.target + i * N + j) - value, c, value);
@@ -853,7 +854,10 @@ void DSPCORE::processChunk(int length, const float* in0, const float* in1, float
 
         // The outermost lattice of each tree, left first: the right tree's input needs
         // the left tree's output of this sample.
+        // The next level's inputs go to it in a register: eight scalar stores do not
+        // forward to one vector load.
         float channelOut[2];
+        float in3[8];
         for (int ch = 0; ch < 2; ++ch) {
             const float input = ch == 0 ? mulAdd<Build>(cross, lastOut[1], x0) : mulAdd<Build>(cross, channelOut[0], x1);
             float k[4], x[4];
@@ -863,12 +867,13 @@ void DSPCORE::processChunk(int length, const float* in0, const float* in1, float
                 x[i] = mulAdd<Build>(-k[i], s.y4[i * 2 + ch], prev);
                 prev = x[i];
             }
-            s.in3[3 * 2 + ch] = x[3];
+            in3[3 * 2 + ch] = x[3];
             for (int i = 3; i >= 1; --i)
-                s.in3[(i - 1) * 2 + ch] = mulAdd<Build>(k[i], x[i], s.y4[i * 2 + ch]);
+                in3[(i - 1) * 2 + ch] = mulAdd<Build>(k[i], x[i], s.y4[i * 2 + ch]);
             channelOut[ch] = mulAdd<Build>(k[0], x[0], s.y4[ch]);
         }
-        stepLevel<8, 8>(s.k3, s.y3, s.in3, s.in2, s.y4, coefficient);
+        const __m256 in3v = _mm256_setr_ps(in3[0], in3[1], in3[2], in3[3], in3[4], in3[5], in3[6], in3[7]);
+        stepLevel<8, 8>(s.k3, s.y3, nullptr, s.in2, s.y4, coefficient, &in3v);
         stepLevel<32, wide>(s.k2, s.y2, s.in2, s.in1, s.y3, coefficient);
         stepLevel<128, wide>(s.k1, s.y1, s.in1, s.inA, s.y2, coefficient);
 
