@@ -130,8 +130,13 @@ struct alignas(64) EngineState {
     };
     float factors[6][lines];
     Draws draws[6];
-    // The members' plain values, in id order.
+    // The members' plain values, in id order; and those that each group's targets were
+    // last made from, where targetsValid says the targets still hold them.
     double plain[852];
+    double targetPlain[852];
+    // targetPlain in lane order, member lane[q] at q.
+    double targetPlainByLane[852];
+    int32_t targetsValid[6];
     // The last smoothing time's coefficient, and the last seed's group seeds.
     float coefficientSeconds, coefficientRate, coefficient;
     int32_t coefficientValid;

@@ -15,6 +15,8 @@
 // be stepped breadth first; the time smoothers depend only on their targets, so a
 // chunk's delays are known before the chunk; and a line read at least a chunk back can
 // be read before the chunk's writes.
+// GCC 12 takes the placeholder operands inside its own intrinsics for uninitialised.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "dsp/dspcore.hpp"
 #include "dsp/vectors.hpp"
 
@@ -89,6 +91,16 @@ constexpr LaneTables makeLaneTables()
 }
 
 constexpr LaneTables laneTables = makeLaneTables();
+
+constexpr bool lanesAreTheirOwnInverse()
+{
+    for (int g = 0; g < groupCount; ++g)
+        for (int k = 0; k < groupMembers[g]; ++k)
+            if (laneTables.lane[g][laneTables.lane[g][k]] != k)
+                return false;
+    return true;
+}
+static_assert(lanesAreTheirOwnInverse());
 constexpr const uint8_t* groupLanes[groupCount] = {laneTables.lane[0], laneTables.lane[1], laneTables.lane[2],
                                                    laneTables.lane[3], laneTables.lane[4], laneTables.lane[5]};
 
@@ -118,6 +130,54 @@ BRIMLARK_DSP_INLINE void drawFactorPair(MinimalStandardGenerator<Build>& generat
 BRIMLARK_DSP_INLINE float scaled(float factor, double plain)
 {
     return float(double(factor) * plain);
+}
+
+// Each member's left and right factor times its plain value, in lane order. The lane
+// table is its own inverse (a reversal of digits), so lane pair q holds member lane[q].
+BRIMLARK_DSP_INLINE void scaleMembers(float* out, const float* factor, const double* plain, const uint8_t* lane,
+                                      int count)
+{
+    if constexpr (Build::fused) {
+        // Four members at a time: their values fetched through the table, each used
+        // twice, and the same widening, product and rounding as scaled().
+        for (int q = 0; q < count; q += 4) {
+            int32_t four;
+            __builtin_memcpy(&four, lane + q, sizeof four);
+            const __m256d p = _mm256_i32gather_pd(plain, _mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)), 8);
+            const __m256 f = _mm256_loadu_ps(factor + 2 * q);
+            const __m128 low = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(f)),
+                                                             _mm256_permute4x64_pd(p, 0x50)));
+            const __m128 high = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(f, 1)),
+                                                              _mm256_permute4x64_pd(p, 0xfa)));
+            _mm256_storeu_ps(out + 2 * q, _mm256_set_m128(high, low));
+        }
+    } else {
+        for (int q = 0; q < count; ++q) {
+            out[2 * q] = scaled(factor[2 * q], plain[lane[q]]);
+            out[2 * q + 1] = scaled(factor[2 * q + 1], plain[lane[q]]);
+        }
+    }
+}
+
+// The same products from values already in lane order.
+BRIMLARK_DSP_INLINE void scaleMembersByLane(float* out, const float* factor, const double* byLane, int count)
+{
+    if constexpr (Build::fused) {
+        for (int q = 0; q < count; q += 4) {
+            const __m256d p = _mm256_loadu_pd(byLane + q);
+            const __m256 f = _mm256_loadu_ps(factor + 2 * q);
+            const __m128 low = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(f)),
+                                                             _mm256_permute4x64_pd(p, 0x50)));
+            const __m128 high = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(f, 1)),
+                                                              _mm256_permute4x64_pd(p, 0xfa)));
+            _mm256_storeu_ps(out + 2 * q, _mm256_set_m128(high, low));
+        }
+    } else {
+        for (int q = 0; q < count; ++q) {
+            out[2 * q] = scaled(factor[2 * q], byLane[q]);
+            out[2 * q + 1] = scaled(factor[2 * q + 1], byLane[q]);
+        }
+    }
 }
 
 BRIMLARK_DSP_INLINE float smooth(float& value, float target, float coefficient)
@@ -256,24 +316,27 @@ void DSPCORE::assignMembers(bool targets)
         MinimalStandardGenerator<Build>& generator = *generators[g];
         typename State::Draws& d = s.draws[g];
         float* const factor = s.factors[g];
-        if (d.valid && d.start == generator.state && sameBits(d.mult, mult) && sameBits(d.range, range)) {
+        const bool redraw
+            = !(d.valid && d.start == generator.state && sameBits(d.mult, mult) && sameBits(d.range, range));
+        if (!redraw) {
             generator.state = d.end;
         } else {
             // Draw k of a group goes to member k, left and right tree.
             // Draw k comes from the seed state times the multiplier to the power k + 1:
-            // four quarters of the sequence drawn side by side, each from its own
-            // jumped-ahead start.
+            // the sequence cut into eight parts (four for the smallest groups) drawn
+            // side by side, each from its own jumped-ahead start.
             d.start = generator.state;
             const float twoRange = range + range;
-            const int quarter = count / 4;
-            const uint64_t step = MinimalStandardGenerator<Build>::jump(quarter);
-            MinimalStandardGenerator<Build> chain[4];
+            const int chains = count >= 32 ? 8 : 4;
+            const int part = count / chains;
+            const uint64_t step = MinimalStandardGenerator<Build>::jump(part);
+            MinimalStandardGenerator<Build> chain[8];
             chain[0].state = generator.state;
-            for (int c = 1; c < 4; ++c)
+            for (int c = 1; c < chains; ++c)
                 chain[c].state = MinimalStandardGenerator<Build>::mulMod(chain[c - 1].state, step);
             if constexpr (Build::fused) {
-                // The four chains in the 64-bit lanes of one vector, the same integer
-                // and float steps as drawFactorPair.
+                // Four chains in the 64-bit lanes of a vector, two vectors so that their
+                // steps overlap, the same integer and float steps as drawFactorPair.
                 const __m256i modulus = _mm256_set1_epi64x(2147483647);
                 const __m256i multiplier = _mm256_set1_epi64x(48271);
                 const __m256i low = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
@@ -283,9 +346,7 @@ void DSPCORE::assignMembers(bool targets)
                 const __m128 twoRangeV = _mm_set1_ps(twoRange);
                 const __m128 minusRange = _mm_set1_ps(-range);
                 const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-                __m256i x = _mm256_setr_epi64x(int64_t(chain[0].state), int64_t(chain[1].state),
-                                               int64_t(chain[2].state), int64_t(chain[3].state));
-                for (int k = 0; k < quarter; ++k) {
+                auto drawFour = [&](__m256i& x, int firstChain, int k) {
                     x = _mm256_mul_epu32(x, multiplier);
                     x = _mm256_add_epi64(_mm256_and_si256(x, modulus), _mm256_srli_epi64(x, 31));
                     x = _mm256_add_epi64(_mm256_and_si256(x, modulus), _mm256_srli_epi64(x, 31));
@@ -300,22 +361,33 @@ void DSPCORE::assignMembers(bool targets)
                     _mm_store_ps(left, _mm_blendv_ps(multV, product, negative));
                     _mm_store_ps(right, _mm_blendv_ps(product, multV, negative));
                     for (int c4 = 0; c4 < 4; ++c4) {
-                        const int l = 2 * lane[c4 * quarter + k];
+                        const int l = 2 * lane[(firstChain + c4) * part + k];
                         factor[l] = left[c4];
                         factor[l + 1] = right[c4];
                     }
+                };
+                auto start = [&](int c) {
+                    return _mm256_setr_epi64x(int64_t(chain[c].state), int64_t(chain[c + 1].state),
+                                              int64_t(chain[c + 2].state), int64_t(chain[c + 3].state));
+                };
+                __m256i first = start(0);
+                __m256i second = chains == 8 ? start(4) : first;
+                for (int k = 0; k < part; ++k) {
+                    drawFour(first, 0, k);
+                    if (chains == 8)
+                        drawFour(second, 4, k);
                 }
                 alignas(32) uint64_t last[4];
-                _mm256_store_si256(reinterpret_cast<__m256i*>(last), x);
-                chain[3].state = last[3];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(last), chains == 8 ? second : first);
+                chain[chains - 1].state = last[3];
             } else {
-                for (int k = 0; k < quarter; ++k)
-                    for (int c = 0; c < 4; ++c) {
-                        const int l = 2 * lane[c * quarter + k];
+                for (int k = 0; k < part; ++k)
+                    for (int c = 0; c < chains; ++c) {
+                        const int l = 2 * lane[c * part + k];
                         drawFactorPair(chain[c], mult, range, twoRange, factor[l], factor[l + 1]);
                     }
             }
-            generator.state = chain[3].state;
+            generator.state = chain[chains - 1].state;
             d.end = generator.state;
             d.mult = mult;
             d.range = range;
@@ -323,11 +395,25 @@ void DSPCORE::assignMembers(bool targets)
         }
         float* const out = targets ? smoothers[g]->target : smoothers[g]->value;
         const double* const plain = s.plain + groupFirst[g];
-        for (int k = 0; k < count; ++k) {
-            const int l = 2 * lane[k];
-            out[l] = scaled(factor[l], plain[k]);
-            out[l + 1] = scaled(factor[l + 1], plain[k]);
+        if (!targets) {
+            scaleMembers(out, factor, plain, lane, count);
+            continue;
         }
+        // The same factors times the same values: the targets stand. Modulated
+        // groups draw new factors every block, mostly for the same values.
+        double* const made = s.targetPlain + groupFirst[g];
+        double* const byLane = s.targetPlainByLane + groupFirst[g];
+        const size_t bytes = size_t(count) * sizeof(double);
+        const bool same = s.targetsValid[g] && __builtin_memcmp(made, plain, bytes) == 0;
+        if (same && !redraw)
+            continue;
+        if (!same) {
+            __builtin_memcpy(made, plain, bytes);
+            for (int q = 0; q < count; ++q)
+                byLane[q] = plain[lane[q]];
+            s.targetsValid[g] = 1;
+        }
+        scaleMembersByLane(out, factor, byLane, count);
     }
 
     const float cross = float(readFloat(idStereoCross));

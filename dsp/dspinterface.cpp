@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
-DSPInterface::DSPInterface() = default;
+DSPInterface::DSPInterface()
+{
+    for (size_t id = 0; id < ::parameterCount; ++id)
+        plainStorage[id] = param.value[id]->plainStorage();
+}
 
 DSPInterface::~DSPInterface() = default;
 
@@ -19,13 +23,17 @@ uint32_t DSPInterface::readInt(int id) const
 void DSPInterface::readFloats(int first, int count, double* out) const
 {
     constexpr int ahead = 16;
+    const double* const* const storage = plainStorage + first;
     const auto* values = param.value.data() + first;
     for (int i = 0; i < count && i < ahead; ++i)
-        __builtin_prefetch(values[i].get());
+        __builtin_prefetch(storage[i]);
     for (int i = 0; i < count; ++i) {
         if (i + ahead < count)
-            __builtin_prefetch(values[i + ahead].get());
-        out[i] = values[i]->getFloat();
+            __builtin_prefetch(storage[i + ahead]);
+        if (storage[i] != nullptr)
+            __atomic_load(storage[i], &out[i], __ATOMIC_RELAXED);
+        else
+            out[i] = values[i]->getFloat();
     }
 }
 

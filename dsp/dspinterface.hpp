@@ -44,4 +44,9 @@ protected:
     // kernel grants larger requests untouched, and clearing them then gets the host
     // killed instead of answered.
     static bool fitsInPhysicalMemory(double bytes);
+
+private:
+    // Where each value keeps its plain value, or null where only getFloat gives it:
+    // readFloats then reads without a call per value.
+    const double* plainStorage[::parameterCount];
 };

@@ -33,6 +33,10 @@ public:
 
     virtual uint32 getId() const = 0;
     virtual void setId(uint32 id) = 0;
+
+    // Where a float value keeps its plain value, for readers that take many values a
+    // block and read it as getFloat does, relaxed and atomic; null for other values.
+    virtual const double* plainStorage() const { return nullptr; }
 };
 
 class IntValue : public ValueInterface {
@@ -90,6 +94,7 @@ public:
     tresult addParameter(Vst::ParameterContainer& parameters) override;
     uint32 getId() const override;
     void setId(uint32 id) override;
+    const double* plainStorage() const override { return &raw; }
 
     double defaultNormalized;
 
