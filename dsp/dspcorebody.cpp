@@ -62,9 +62,11 @@ constexpr size_t ringAlignment = size_t(2) << 20;
 // A line's inputs follow one guard slot that repeats its last input, so that a read of
 // an input and the one before it is a single 8-byte load even at the ring's start.
 // Lines start a whole number of cache lines apart.
+constexpr int lineOffset = 1;
+
 constexpr size_t ringStrideFor(int64_t inputs)
 {
-    return (size_t(inputs) + 1 + 15) & ~size_t(15);
+    return (size_t(inputs) + lineOffset + 15) & ~size_t(15);
 }
 
 // Each group's members: how many, the id of the first, and member k's lattice lane
@@ -551,7 +553,7 @@ float DSPCORE::readLine(int lane, int m, float halfSamples) const
     const bool wholeLessOne = ti == slots - 1;
     if (ti == slots)
         ti = 0;
-    const float* line = ring + size_t(lane) * size_t(ringStride) + 1;
+    const float* line = ring + size_t(lane) * size_t(ringStride) + lineOffset;
     const int32_t since = written + m + 1;
     int32_t now = writePos + m;
     if (now >= kept)
@@ -579,7 +581,7 @@ namespace {
 
 // What the read-ahead needs of the ring.
 struct RingView {
-    const float* ring;
+    float* data; // line 0's input 0
     int32_t stride, slots, kept, writePos, written;
 };
 
@@ -594,7 +596,7 @@ template <bool Full>
 BRIMLARK_DSP_INLINE unsigned readAheadLanes(State& s, const RingView& v, int g, int length, float coefficient,
                                             float twoRate)
 {
-    const long long* const pairs = reinterpret_cast<const long long*>(v.ring);
+    const long long* const pairs = reinterpret_cast<const long long*>(v.data - 1);
     if constexpr (Build::avx512) {
         const __m512 c = _mm512_set1_ps(coefficient);
         const __m512 rate2 = _mm512_set1_ps(twoRate);
@@ -653,9 +655,9 @@ BRIMLARK_DSP_INLINE unsigned readAheadLanes(State& s, const RingView& v, int g, 
         p = _mm512_mask_sub_epi32(p, _mm512_cmpge_epi32_mask(p, keptV), p, keptV);
         _mm512_store_si512(next, _mm512_add_epi32(base, p));
         for (int i = 0; i < 16; ++i) {
-            __builtin_prefetch(v.ring + next[i]);
-            __builtin_prefetch(v.ring + next[i] + 16);
-            __builtin_prefetch(v.ring + next[i] + 32);
+            __builtin_prefetch(v.data + next[i] - 1);
+            __builtin_prefetch(v.data + next[i] + 15);
+            __builtin_prefetch(v.data + next[i] + 31);
         }
         return early;
     } else {
@@ -717,9 +719,9 @@ BRIMLARK_DSP_INLINE unsigned readAheadLanes(State& s, const RingView& v, int g, 
         p = _mm256_sub_epi32(p, _mm256_andnot_si256(_mm256_cmpgt_epi32(keptV, p), keptV));
         _mm256_store_si256(reinterpret_cast<__m256i*>(next), _mm256_add_epi32(base, p));
         for (int i = 0; i < 8; ++i) {
-            __builtin_prefetch(v.ring + next[i]);
-            __builtin_prefetch(v.ring + next[i] + 16);
-            __builtin_prefetch(v.ring + next[i] + 32);
+            __builtin_prefetch(v.data + next[i] - 1);
+            __builtin_prefetch(v.data + next[i] + 15);
+            __builtin_prefetch(v.data + next[i] + 31);
         }
         return unsigned(_mm256_movemask_ps(early));
     }
@@ -738,7 +740,7 @@ void DSPCORE::readAhead(int length)
     if constexpr (Build::fused) {
         constexpr int width = Build::avx512 ? 16 : 8;
         constexpr unsigned all = (1u << width) - 1;
-        const RingView view{ring, ringStride, slots, kept, writePos, written};
+        const RingView view{ring + lineOffset, ringStride, slots, kept, writePos, written};
         const bool full = written == kept;
         for (int g = 0; g < lines; g += width) {
             const unsigned early = full ? readAheadLanes<true>(s, view, g, length, coefficient, twoRate)
@@ -804,7 +806,7 @@ void DSPCORE::writeChunk(int length)
     const size_t stride = size_t(ringStride);
     const int whole = length & ~7;
     for (int g = 0; g < lines; g += 8) {
-        float* const group = ring + size_t(g) * stride + 1;
+        float* const group = ring + size_t(g) * stride + lineOffset;
         for (int m = 0; m < whole; m += 8) {
             __m256 r[8];
             for (int i = 0; i < 8; ++i)
@@ -842,7 +844,7 @@ BRIMLARK_DSP_INLINE void readLateLanes(State& s, const RingView& v, int m)
         const __m512i one = _mm512_set1_epi32(1);
         const __m512i nowV = _mm512_set1_epi32(now);
         const __m512i sinceV = _mm512_set1_epi32(since);
-        float* const ring = const_cast<float*>(v.ring) + 1;
+        float* const ring = v.data;
         for (int i = 0; i < s.lateCount; i += 16) {
             const __m512i lane = _mm512_loadu_si512(s.lateLines + i);
             const __m512i base = _mm512_mullo_epi32(lane, _mm512_set1_epi32(v.stride));
@@ -881,7 +883,7 @@ BRIMLARK_DSP_INLINE void readLateLanes(State& s, const RingView& v, int m)
         const __m256i zeroI = _mm256_setzero_si256();
         const __m256i nowV = _mm256_set1_epi32(now);
         const __m256i sinceV = _mm256_set1_epi32(since);
-        float* const ring = const_cast<float*>(v.ring) + 1;
+        float* const ring = v.data;
         for (int i = 0; i < s.lateCount; ++i) {
             const int lane = s.lateLines[i];
             ring[size_t(lane) * size_t(v.stride) + size_t(now)] = s.lineIn[m][lane];
@@ -982,12 +984,12 @@ void DSPCORE::processChunk(int length, const float* in0, const float* in1, float
         // Lines read within the chunk: written now, read at once.
         if (s.lateCount > 0) {
             if constexpr (Build::fused) {
-                readLateLanes<wideLanes<Build>>(s, RingView{ring, ringStride, slots, kept, writePos, written}, m);
+                readLateLanes<wideLanes<Build>>(s, RingView{ring + lineOffset, ringStride, slots, kept, writePos, written}, m);
             } else {
                 const int32_t p = writePos + m;
                 for (int i = 0; i < s.lateCount; ++i) {
                     const int lane = s.lateLines[i];
-                    ring[size_t(lane) * size_t(ringStride) + 1 + size_t(p)] = s.lineIn[m][lane];
+                    ring[size_t(lane) * size_t(ringStride) + lineOffset + size_t(p)] = s.lineIn[m][lane];
                     s.lineOut[m + 1][lane] = readLine(lane, m, s.halfSamples[m][lane]);
                 }
             }
