@@ -161,24 +161,25 @@ BRIMLARK_DSP_INLINE void scaleMembers(float* out, const float* factor, const dou
     }
 }
 
-// The same products from values already in lane order.
+// The same products from values already in lane order, four members at a time: each
+// value used twice, the same widening, product and rounding as scaled().
 BRIMLARK_DSP_INLINE void scaleMembersByLane(float* out, const float* factor, const double* byLane, int count)
 {
-    if constexpr (Build::fused) {
-        for (int q = 0; q < count; q += 4) {
-            const __m256d p = _mm256_loadu_pd(byLane + q);
-            const __m256 f = _mm256_loadu_ps(factor + 2 * q);
-            const __m128 low = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(f)),
-                                                             _mm256_permute4x64_pd(p, 0x50)));
-            const __m128 high = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(f, 1)),
-                                                              _mm256_permute4x64_pd(p, 0xfa)));
-            _mm256_storeu_ps(out + 2 * q, _mm256_set_m128(high, low));
+    for (int q = 0; q < count; q += 4) {
+        const __m256d p = _mm256_loadu_pd(byLane + q);
+        // p0 p0 p1 p1 and p2 p2 p3 p3.
+        __m256d first, second;
+        if constexpr (Build::fused) {
+            first = _mm256_permute4x64_pd(p, 0x50);
+            second = _mm256_permute4x64_pd(p, 0xfa);
+        } else {
+            first = _mm256_permute_pd(_mm256_permute2f128_pd(p, p, 0x00), 0xc);
+            second = _mm256_permute_pd(_mm256_permute2f128_pd(p, p, 0x11), 0xc);
         }
-    } else {
-        for (int q = 0; q < count; ++q) {
-            out[2 * q] = scaled(factor[2 * q], byLane[q]);
-            out[2 * q + 1] = scaled(factor[2 * q + 1], byLane[q]);
-        }
+        const __m256 f = _mm256_loadu_ps(factor + 2 * q);
+        const __m128 low = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(f)), first));
+        const __m128 high = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(f, 1)), second));
+        _mm256_storeu_ps(out + 2 * q, _mm256_set_m128(high, low));
     }
 }
 
@@ -336,37 +337,45 @@ void DSPCORE::assignMembers(bool targets)
             chain[0].state = generator.state;
             for (int c = 1; c < chains; ++c)
                 chain[c].state = MinimalStandardGenerator<Build>::mulMod(chain[c - 1].state, step);
+            // Four chains' states in 64-bit lanes, stepped together, the same integer
+            // and float steps as drawFactorPair.
+            const __m128 largest = _mm_set1_ps(0x1.fffffep-1f);
+            const __m128 one = _mm_set1_ps(1.0f);
+            const __m128 multV = _mm_set1_ps(mult);
+            const __m128 twoRangeV = _mm_set1_ps(twoRange);
+            const __m128 minusRange = _mm_set1_ps(-range);
+            const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+            // The factors of four draws, one of each of chains firstChain.. + 3.
+            auto emit = [&](__m128i drawn, int firstChain, int k) {
+                __m128 c = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(drawn, _mm_set1_epi32(1))), _mm_set1_ps(0x1p-31f));
+                c = _mm_blendv_ps(c, largest, _mm_cmpge_ps(c, one));
+                __m128 u;
+                if constexpr (Build::fused)
+                    u = _mm_fmadd_ps(c, twoRangeV, minusRange);
+                else
+                    u = _mm_add_ps(_mm_mul_ps(c, twoRangeV), minusRange);
+                const __m128 product = _mm_mul_ps(_mm_sub_ps(one, _mm_and_ps(u, magnitude)), multV);
+                const __m128 negative = _mm_cmplt_ps(u, _mm_setzero_ps());
+                alignas(16) float left[4], right[4];
+                _mm_store_ps(left, _mm_blendv_ps(multV, product, negative));
+                _mm_store_ps(right, _mm_blendv_ps(product, multV, negative));
+                for (int c4 = 0; c4 < 4; ++c4) {
+                    const int l = 2 * lane[(firstChain + c4) * part + k];
+                    factor[l] = left[c4];
+                    factor[l + 1] = right[c4];
+                }
+            };
             if constexpr (Build::fused) {
-                // Four chains in the 64-bit lanes of a vector, two vectors so that their
-                // steps overlap, the same integer and float steps as drawFactorPair.
+                // Two vectors of four chains, so that their steps overlap.
                 const __m256i modulus = _mm256_set1_epi64x(2147483647);
                 const __m256i multiplier = _mm256_set1_epi64x(48271);
                 const __m256i low = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
-                const __m128 largest = _mm_set1_ps(0x1.fffffep-1f);
-                const __m128 one = _mm_set1_ps(1.0f);
-                const __m128 multV = _mm_set1_ps(mult);
-                const __m128 twoRangeV = _mm_set1_ps(twoRange);
-                const __m128 minusRange = _mm_set1_ps(-range);
-                const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-                auto drawFour = [&](__m256i& x, int firstChain, int k) {
+                auto next = [&](__m256i& x) {
                     x = _mm256_mul_epu32(x, multiplier);
                     x = _mm256_add_epi64(_mm256_and_si256(x, modulus), _mm256_srli_epi64(x, 31));
                     x = _mm256_add_epi64(_mm256_and_si256(x, modulus), _mm256_srli_epi64(x, 31));
                     x = _mm256_sub_epi64(x, _mm256_and_si256(modulus, _mm256_cmpgt_epi64(x, _mm256_set1_epi64x(2147483646))));
-                    const __m128i drawn = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(x, low));
-                    __m128 c = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(drawn, _mm_set1_epi32(1))), _mm_set1_ps(0x1p-31f));
-                    c = _mm_blendv_ps(c, largest, _mm_cmpge_ps(c, one));
-                    const __m128 u = _mm_fmadd_ps(c, twoRangeV, minusRange);
-                    const __m128 product = _mm_mul_ps(_mm_sub_ps(one, _mm_and_ps(u, magnitude)), multV);
-                    const __m128 negative = _mm_cmplt_ps(u, _mm_setzero_ps());
-                    alignas(16) float left[4], right[4];
-                    _mm_store_ps(left, _mm_blendv_ps(multV, product, negative));
-                    _mm_store_ps(right, _mm_blendv_ps(product, multV, negative));
-                    for (int c4 = 0; c4 < 4; ++c4) {
-                        const int l = 2 * lane[(firstChain + c4) * part + k];
-                        factor[l] = left[c4];
-                        factor[l + 1] = right[c4];
-                    }
+                    return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(x, low));
                 };
                 auto start = [&](int c) {
                     return _mm256_setr_epi64x(int64_t(chain[c].state), int64_t(chain[c + 1].state),
@@ -375,19 +384,35 @@ void DSPCORE::assignMembers(bool targets)
                 __m256i first = start(0);
                 __m256i second = chains == 8 ? start(4) : first;
                 for (int k = 0; k < part; ++k) {
-                    drawFour(first, 0, k);
+                    emit(next(first), 0, k);
                     if (chains == 8)
-                        drawFour(second, 4, k);
+                        emit(next(second), 4, k);
                 }
                 alignas(32) uint64_t last[4];
                 _mm256_store_si256(reinterpret_cast<__m256i*>(last), chains == 8 ? second : first);
                 chain[chains - 1].state = last[3];
             } else {
+                // Without 256-bit integers: pairs of chains in 128-bit vectors.
+                const __m128i modulus = _mm_set1_epi64x(2147483647);
+                const __m128i multiplier = _mm_set1_epi64x(48271);
+                auto next = [&](__m128i x) {
+                    x = _mm_mul_epu32(x, multiplier);
+                    x = _mm_add_epi64(_mm_and_si128(x, modulus), _mm_srli_epi64(x, 31));
+                    x = _mm_add_epi64(_mm_and_si128(x, modulus), _mm_srli_epi64(x, 31));
+                    return _mm_sub_epi64(x, _mm_and_si128(modulus, _mm_cmpgt_epi64(x, _mm_set1_epi64x(2147483646))));
+                };
+                __m128i pairs[4];
+                for (int c = 0; c < chains / 2; ++c)
+                    pairs[c] = _mm_set_epi64x(int64_t(chain[2 * c + 1].state), int64_t(chain[2 * c].state));
                 for (int k = 0; k < part; ++k)
-                    for (int c = 0; c < chains; ++c) {
-                        const int l = 2 * lane[c * part + k];
-                        drawFactorPair(chain[c], mult, range, twoRange, factor[l], factor[l + 1]);
+                    for (int h = 0; h < chains / 4; ++h) {
+                        pairs[2 * h] = next(pairs[2 * h]);
+                        pairs[2 * h + 1] = next(pairs[2 * h + 1]);
+                        const __m128i drawn = _mm_castps_si128(_mm_shuffle_ps(
+                            _mm_castsi128_ps(pairs[2 * h]), _mm_castsi128_ps(pairs[2 * h + 1]), _MM_SHUFFLE(2, 0, 2, 0)));
+                        emit(drawn, 4 * h, k);
                     }
+                chain[chains - 1].state = uint64_t(_mm_extract_epi64(pairs[chains / 2 - 1], 1));
             }
             generator.state = chain[chains - 1].state;
             d.end = generator.state;
