@@ -173,7 +173,6 @@ struct alignas(64) EngineState {
         void processChunk(int length, const float* in0, const float* in1, float* out0,         \
                           float* out1);                                                        \
         void readAhead(int length);                                                            \
-        float readLine(int lane, int m, float halfSamples) const;                              \
         void writeChunk(int length);                                                           \
                                                                                                \
     public:                                                                                    \

@@ -555,53 +555,6 @@ void DSPCORE::setParameters(float /*tempo*/)
     assignMembers(true);
 }
 
-// One line's read at sample m of the chunk, after that sample's input is written: the
-// reference line's two slots at the delay, linearly interpolated. The reference slots
-// hold, per input, the midpoint with the previous input and the input itself; both are
-// formed here from the kept inputs with the same operations.
-float DSPCORE::readLine(int lane, int m, float halfSamples) const
-{
-    int32_t ti;
-    float fraction;
-    if (!(halfSamples >= 0.0f)) {
-        ti = 0;
-        fraction = 0.0f;
-    } else if (halfSamples > float(slots)) {
-        ti = slots;
-        fraction = 0.0f;
-    } else {
-        ti = int32_t(halfSamples);
-        fraction = halfSamples - float(ti);
-    }
-    // A read of the whole ring finds the slots just written; one slot less finds the
-    // oldest slot and the input just written.
-    const bool wholeLessOne = ti == slots - 1;
-    if (ti == slots)
-        ti = 0;
-    const float* line = ring + size_t(lane) * size_t(ringStride) + lineOffset;
-    const int32_t since = written + m + 1;
-    int32_t now = writePos + m;
-    if (now >= kept)
-        now -= kept;
-    auto input = [&](int32_t back) {
-        if (back >= since)
-            return 0.0f;
-        int32_t p = now - back;
-        if (p < 0)
-            p += kept;
-        return line[p];
-    };
-    const int32_t j = ti >> 1;
-    const float a = input(j);
-    const float b = input(j + 1);
-    const float mid = (a + b) * 0.5f;
-    const float r1 = (ti & 1) ? mid : a;
-    float r0 = (ti & 1) ? b : mid;
-    if (wholeLessOne)
-        r0 = input(0);
-    return mulAdd<Build>(-fraction, r1 - r0, r1);
-}
-
 namespace {
 
 // What the read-ahead needs of the ring.
@@ -610,13 +563,15 @@ struct RingView {
     int32_t stride, slots, kept, writePos, written;
 };
 
-// The read-ahead of lanes g.. g + 15 (AVX-512) or g.. g + 7 (AVX2): each sample's time
-// smoother, delay and read of the line's two reference slots, as readLine forms them.
-// A lane is early when every delay of the chunk lies in [2 * length, slots - 1): then
-// every read lies before the chunk and inside the ring, without clamps; the other
-// lanes' reads are masked off and redone per sample. An input and the one before it
-// come in one 8-byte gather. Full: the ring has been written through since the last
-// clear, so no read reaches an unwritten input.
+// The read-ahead of lanes g.. g + 15 (AVX-512) or g.. g + 7: each sample's time
+// smoother, delay and read of the line, the reference line's two slots at the delay
+// linearly interpolated. Those slots hold, per input, the midpoint with the previous
+// input and the input itself; both are formed here from the kept inputs with the same
+// operations. A lane is early when every delay of the chunk lies in
+// [2 * length, slots - 1): then every read lies before the chunk and inside the ring,
+// without clamps; the other lanes' reads are masked off and redone per sample. An
+// input and the one before it come in one 8-byte load. Full: the ring has been written
+// through since the last clear, so no read reaches an unwritten input.
 template <bool Full>
 BRIMLARK_DSP_INLINE unsigned readAheadLanes(State& s, const RingView& v, int g, int length, float coefficient,
                                             float twoRate)
@@ -685,7 +640,7 @@ BRIMLARK_DSP_INLINE unsigned readAheadLanes(State& s, const RingView& v, int g, 
             __builtin_prefetch(v.data + next[i] + 31);
         }
         return early;
-    } else {
+    } else if constexpr (Build::fused) {
         const __m256 c = _mm256_set1_ps(coefficient);
         const __m256 rate2 = _mm256_set1_ps(twoRate);
         const __m256 lower = _mm256_set1_ps(float(2 * length));
@@ -749,6 +704,77 @@ BRIMLARK_DSP_INLINE unsigned readAheadLanes(State& s, const RingView& v, int g, 
             __builtin_prefetch(v.data + next[i] + 31);
         }
         return unsigned(_mm256_movemask_ps(early));
+    } else {
+        // AVX without 256-bit integers or gathers: positions as floats, exact below
+        // 2^24, and each lane's two inputs in one 8-byte load.
+        const __m256 c = _mm256_set1_ps(coefficient);
+        const __m256 rate2 = _mm256_set1_ps(twoRate);
+        const __m256 lower = _mm256_set1_ps(float(2 * length));
+        const __m256 upper = _mm256_set1_ps(float(v.slots - 1));
+        const __m256 half = _mm256_set1_ps(0.5f);
+        const __m256 oneF = _mm256_set1_ps(1.0f);
+        const __m256 zero = _mm256_setzero_ps();
+        const __m256 keptF = _mm256_set1_ps(float(v.kept));
+        __m256 tv = _mm256_loadu_ps(s.time.value + g);
+        const __m256 tt = _mm256_loadu_ps(s.time.target + g);
+        __m256 early = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+        __m256 now = _mm256_set1_ps(float(v.writePos));
+        __m256 since = _mm256_set1_ps(float(v.written + 1));
+        const char* const lineStart = reinterpret_cast<const char*>(v.data - 1) + size_t(g) * size_t(v.stride) * 4;
+        const size_t lineBytes = size_t(v.stride) * 4;
+        for (int m = 0; m < length; ++m) {
+            tv = Lanes<Build, 8>::mulAdd(tt - tv, c, tv);
+            const __m256 hs = tv * rate2;
+            _mm256_storeu_ps(s.halfSamples[m] + g, hs);
+            early = _mm256_and_ps(early, _mm256_and_ps(_mm256_cmp_ps(hs, lower, _CMP_GE_OQ),
+                                                       _mm256_cmp_ps(hs, upper, _CMP_LT_OQ)));
+            const __m256 ti = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(hs));
+            const __m256 fraction = hs - ti;
+            const __m256 j = _mm256_round_ps(ti * half, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+            const __m256 odd = _mm256_cmp_ps(ti - (j + j), zero, _CMP_NEQ_OQ);
+            __m256 p = now - j;
+            p = p + _mm256_and_ps(_mm256_cmp_ps(p, zero, _CMP_LT_OQ), keptF);
+            // Lanes that are not early read position 0, harmlessly.
+            alignas(32) int32_t at[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_cvttps_epi32(_mm256_and_ps(p, early)));
+            auto pair = [&](int i) {
+                long long x;
+                __builtin_memcpy(&x, lineStart + size_t(i) * lineBytes + size_t(at[i]) * 4, sizeof x);
+                return x;
+            };
+            // Pairs 0, 1, 4, 5 and 2, 3, 6, 7, so that one in-lane shuffle sorts them.
+            const __m256 lo = _mm256_castsi256_ps(_mm256_set_epi64x(pair(5), pair(4), pair(1), pair(0)));
+            const __m256 hi = _mm256_castsi256_ps(_mm256_set_epi64x(pair(7), pair(6), pair(3), pair(2)));
+            __m256 a = _mm256_shuffle_ps(lo, hi, 0xdd);
+            __m256 b = _mm256_shuffle_ps(lo, hi, 0x88);
+            if constexpr (!Full) {
+                a = _mm256_and_ps(a, _mm256_cmp_ps(j, since, _CMP_LT_OQ));
+                b = _mm256_and_ps(b, _mm256_cmp_ps(j + oneF, since, _CMP_LT_OQ));
+                since = since + oneF;
+            }
+            const __m256 mid = (a + b) * half;
+            const __m256 r1 = _mm256_blendv_ps(a, mid, odd);
+            const __m256 r0 = _mm256_blendv_ps(mid, b, odd);
+            _mm256_storeu_ps(s.lineOut[m + 1] + g, Lanes<Build, 8>::mulAdd(-fraction, r1 - r0, r1));
+            now = now + oneF;
+        }
+        _mm256_storeu_ps(s.time.value + g, tv);
+        alignas(32) float last[8];
+        _mm256_store_ps(last, tv * rate2);
+        for (int i = 0; i < 8; ++i) {
+            if (!(last[i] >= 0.0f && last[i] < float(v.slots)))
+                continue;
+            int32_t p = v.writePos + length - (int32_t(last[i]) >> 1);
+            if (p < 0)
+                p += v.kept;
+            if (p >= v.kept)
+                p -= v.kept;
+            const float* const at = v.data + size_t(g + i) * size_t(v.stride) + size_t(p);
+            __builtin_prefetch(at - 1);
+            __builtin_prefetch(at + 15);
+            __builtin_prefetch(at + 31);
+        }
+        return unsigned(_mm256_movemask_ps(early));
     }
 }
 
@@ -762,39 +788,18 @@ void DSPCORE::readAhead(int length)
     const float coefficient = smoothing.coefficient;
     const float twoRate = 2.0f * sampleRate;
     s.lateCount = 0;
-    if constexpr (Build::fused) {
-        constexpr int width = Build::avx512 ? 16 : 8;
-        constexpr unsigned all = (1u << width) - 1;
-        const RingView view{ring + lineOffset, ringStride, slots, kept, writePos, written};
-        const bool full = written == kept;
-        for (int g = 0; g < lines; g += width) {
-            const unsigned early = full ? readAheadLanes<true>(s, view, g, length, coefficient, twoRate)
-                                        : readAheadLanes<false>(s, view, g, length, coefficient, twoRate);
-            for (unsigned late = ~early & all; late != 0; late &= late - 1)
-                s.lateLines[s.lateCount++] = g + __builtin_ctz(late);
-        }
-        for (int i = s.lateCount; i % width != 0; ++i)
-            s.lateLines[i] = s.lateLines[i - 1];
-    } else {
-        // Without integer vectors or gathers: one line after the other.
-        for (int lane = 0; lane < lines; ++lane) {
-            float tv = s.time.value[lane];
-            const float tt = s.time.target[lane];
-            bool early = true;
-            for (int m = 0; m < length; ++m) {
-                const float hs = smooth(tv, tt, coefficient) * twoRate;
-                s.halfSamples[m][lane] = hs;
-                const bool inside = hs >= 0.0f && !(hs > float(slots));
-                const int32_t ti = inside ? int32_t(hs) : slots;
-                early = early && inside && ti <= slots - 2 && (ti >> 1) > m;
-                if (early)
-                    s.lineOut[m + 1][lane] = readLine(lane, m, hs);
-            }
-            s.time.value[lane] = tv;
-            if (!early)
-                s.lateLines[s.lateCount++] = lane;
-        }
+    constexpr int width = Build::avx512 ? 16 : 8;
+    constexpr unsigned all = (1u << width) - 1;
+    const RingView view{ring + lineOffset, ringStride, slots, kept, writePos, written};
+    const bool full = written == kept;
+    for (int g = 0; g < lines; g += width) {
+        const unsigned early = full ? readAheadLanes<true>(s, view, g, length, coefficient, twoRate)
+                                    : readAheadLanes<false>(s, view, g, length, coefficient, twoRate);
+        for (unsigned late = ~early & all; late != 0; late &= late - 1)
+            s.lateLines[s.lateCount++] = g + __builtin_ctz(late);
     }
+    for (int i = s.lateCount; i % width != 0; ++i)
+        s.lateLines[i] = s.lateLines[i - 1];
 }
 
 // Eight rows of eight floats into eight columns.
@@ -856,7 +861,7 @@ void DSPCORE::writeChunk(int length)
 namespace {
 
 // The lines listed late at sample m of the chunk, W at a time: each writes its input,
-// then reads as readLine does, clamps and all. The list is padded to a whole number of
+// then reads its two reference slots, clamps and all. The list is padded to a whole number of
 // vectors by repeating its last line, which writes and reads the same values again.
 template <int W>
 BRIMLARK_DSP_INLINE void readLateLanes(State& s, const RingView& v, int m)
@@ -901,7 +906,7 @@ BRIMLARK_DSP_INLINE void readLateLanes(State& s, const RingView& v, int m)
             r0 = _mm512_mask_blend_ps(wholeLessOne, r0, input);
             _mm512_i32scatter_ps(s.lineOut[m + 1], lane, Lanes<Build, 16>::mulAdd(-fraction, r1 - r0, r1), 4);
         }
-    } else {
+    } else if constexpr (Build::fused) {
         const __m256i keptV = _mm256_set1_epi32(v.kept);
         const __m256i slotsV = _mm256_set1_epi32(v.slots);
         const __m256i one = _mm256_set1_epi32(1);
@@ -946,6 +951,62 @@ BRIMLARK_DSP_INLINE void readLateLanes(State& s, const RingView& v, int m)
             const int n = s.lateCount - i < 8 ? s.lateCount - i : 8;
             for (int k = 0; k < n; ++k)
                 s.lineOut[m + 1][s.lateLines[i + k]] = out[k];
+        }
+    } else {
+        // AVX: positions as exact floats, each input loaded on its own.
+        const __m256 keptF = _mm256_set1_ps(float(v.kept));
+        const __m256 slotsF = _mm256_set1_ps(float(v.slots));
+        const __m256 oneF = _mm256_set1_ps(1.0f);
+        const __m256 zero = _mm256_setzero_ps();
+        const __m256 nowF = _mm256_set1_ps(float(now));
+        const __m256 sinceF = _mm256_set1_ps(float(since));
+        float* const ring = v.data;
+        for (int i = 0; i < s.lateCount; ++i) {
+            const int lane = s.lateLines[i];
+            ring[size_t(lane) * size_t(v.stride) + size_t(now)] = s.lineIn[m][lane];
+        }
+        for (int i = 0; i < s.lateCount; i += 8) {
+            const int32_t* const lane = s.lateLines + i;
+            auto each = [&](const float* row) {
+                return _mm256_setr_ps(row[lane[0]], row[lane[1]], row[lane[2]], row[lane[3]], row[lane[4]],
+                                      row[lane[5]], row[lane[6]], row[lane[7]]);
+            };
+            const __m256 input = each(s.lineIn[m]);
+            const __m256 hs = each(s.halfSamples[m]);
+            const __m256 inside = _mm256_cmp_ps(hs, zero, _CMP_GE_OQ);
+            const __m256 over = _mm256_cmp_ps(hs, slotsF, _CMP_GT_OQ);
+            const __m256 truncated = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(hs));
+            __m256 ti = _mm256_and_ps(_mm256_blendv_ps(truncated, slotsF, over), inside);
+            const __m256 fraction = _mm256_and_ps(hs - truncated, _mm256_andnot_ps(over, inside));
+            const __m256 wholeLessOne = _mm256_cmp_ps(ti, slotsF - oneF, _CMP_EQ_OQ);
+            ti = _mm256_andnot_ps(_mm256_cmp_ps(ti, slotsF, _CMP_EQ_OQ), ti);
+            const __m256 j = _mm256_round_ps(ti * _mm256_set1_ps(0.5f), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+            const __m256 odd = _mm256_cmp_ps(ti - (j + j), zero, _CMP_NEQ_OQ);
+            __m256 pa = nowF - j;
+            pa = pa + _mm256_and_ps(_mm256_cmp_ps(pa, zero, _CMP_LT_OQ), keptF);
+            __m256 pb = pa - oneF;
+            pb = pb + _mm256_and_ps(_mm256_cmp_ps(pb, zero, _CMP_LT_OQ), keptF);
+            alignas(32) int32_t atA[8], atB[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(atA), _mm256_cvttps_epi32(pa));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(atB), _mm256_cvttps_epi32(pb));
+            auto read = [&](const int32_t* at, int k) {
+                return ring[size_t(lane[k]) * size_t(v.stride) + size_t(at[k])];
+            };
+            const __m256 a = _mm256_and_ps(_mm256_setr_ps(read(atA, 0), read(atA, 1), read(atA, 2), read(atA, 3),
+                                                          read(atA, 4), read(atA, 5), read(atA, 6), read(atA, 7)),
+                                           _mm256_cmp_ps(j, sinceF, _CMP_LT_OQ));
+            const __m256 b = _mm256_and_ps(_mm256_setr_ps(read(atB, 0), read(atB, 1), read(atB, 2), read(atB, 3),
+                                                          read(atB, 4), read(atB, 5), read(atB, 6), read(atB, 7)),
+                                           _mm256_cmp_ps(j + oneF, sinceF, _CMP_LT_OQ));
+            const __m256 mid = (a + b) * _mm256_set1_ps(0.5f);
+            const __m256 r1 = _mm256_blendv_ps(a, mid, odd);
+            __m256 r0 = _mm256_blendv_ps(mid, b, odd);
+            r0 = _mm256_blendv_ps(r0, input, wholeLessOne);
+            alignas(32) float out[8];
+            _mm256_store_ps(out, Lanes<Build, 8>::mulAdd(-fraction, r1 - r0, r1));
+            const int n = s.lateCount - i < 8 ? s.lateCount - i : 8;
+            for (int k = 0; k < n; ++k)
+                s.lineOut[m + 1][lane[k]] = out[k];
         }
     }
 }
@@ -1008,16 +1069,7 @@ void DSPCORE::processChunk(int length, const float* in0, const float* in1, float
         }
         // Lines read within the chunk: written now, read at once.
         if (s.lateCount > 0) {
-            if constexpr (Build::fused) {
-                readLateLanes<wideLanes<Build>>(s, RingView{ring + lineOffset, ringStride, slots, kept, writePos, written}, m);
-            } else {
-                const int32_t p = writePos + m;
-                for (int i = 0; i < s.lateCount; ++i) {
-                    const int lane = s.lateLines[i];
-                    ring[size_t(lane) * size_t(ringStride) + lineOffset + size_t(p)] = s.lineIn[m][lane];
-                    s.lineOut[m + 1][lane] = readLine(lane, m, s.halfSamples[m][lane]);
-                }
-            }
+            readLateLanes<wideLanes<Build>>(s, RingView{ring + lineOffset, ringStride, slots, kept, writePos, written}, m);
         }
 
         const float l = channelOut[0];
