@@ -134,8 +134,8 @@ struct alignas(64) EngineState {
     // last made from, where targetsValid says the targets still hold them.
     double plain[852];
     double targetPlain[852];
-    // targetPlain in lane order, member lane[q] at q.
-    double targetPlainByLane[852];
+    // targetPlain in lane order, member lane[q] at 2q and 2q + 1 (left and right).
+    double targetPlainByLane[2 * 852];
     int32_t targetsValid[6];
     // The last smoothing time's coefficient, and the last seed's group seeds.
     float coefficientSeconds, coefficientRate, coefficient;

@@ -161,26 +161,13 @@ BRIMLARK_DSP_INLINE void scaleMembers(float* out, const float* factor, const dou
     }
 }
 
-// The same products from values already in lane order, four members at a time: each
-// value used twice, the same widening, product and rounding as scaled().
+// The same products from values already in lane order, each member's value twice, as
+// the factors lie: a plain loop that the compiler turns into vectors of the same
+// widening, product and rounding as scaled().
 BRIMLARK_DSP_INLINE void scaleMembersByLane(float* out, const float* factor, const double* byLane, int count)
 {
-    for (int q = 0; q < count; q += 4) {
-        const __m256d p = _mm256_loadu_pd(byLane + q);
-        // p0 p0 p1 p1 and p2 p2 p3 p3.
-        __m256d first, second;
-        if constexpr (Build::fused) {
-            first = _mm256_permute4x64_pd(p, 0x50);
-            second = _mm256_permute4x64_pd(p, 0xfa);
-        } else {
-            first = _mm256_permute_pd(_mm256_permute2f128_pd(p, p, 0x00), 0xc);
-            second = _mm256_permute_pd(_mm256_permute2f128_pd(p, p, 0x11), 0xc);
-        }
-        const __m256 f = _mm256_loadu_ps(factor + 2 * q);
-        const __m128 low = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(f)), first));
-        const __m128 high = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(f, 1)), second));
-        _mm256_storeu_ps(out + 2 * q, _mm256_set_m128(high, low));
-    }
+    for (int i = 0; i < 2 * count; ++i)
+        out[i] = scaled(factor[i], byLane[i]);
 }
 
 BRIMLARK_DSP_INLINE float smooth(float& value, float target, float coefficient)
@@ -429,7 +416,7 @@ void DSPCORE::assignMembers(bool targets)
         // The same factors times the same values: the targets stand. Modulated
         // groups draw new factors every block, mostly for the same values.
         double* const made = s.targetPlain + groupFirst[g];
-        double* const byLane = s.targetPlainByLane + groupFirst[g];
+        double* const byLane = s.targetPlainByLane + 2 * groupFirst[g];
         const size_t bytes = size_t(count) * sizeof(double);
         const bool same = s.targetsValid[g] && __builtin_memcmp(made, plain, bytes) == 0;
         if (same && !redraw)
@@ -437,7 +424,7 @@ void DSPCORE::assignMembers(bool targets)
         if (!same) {
             __builtin_memcpy(made, plain, bytes);
             for (int q = 0; q < count; ++q)
-                byLane[q] = plain[lane[q]];
+                byLane[2 * q] = byLane[2 * q + 1] = plain[lane[q]];
             s.targetsValid[g] = 1;
         }
         scaleMembersByLane(out, factor, byLane, count);
