@@ -85,16 +85,12 @@ struct EngineLayout {
     static constexpr int lines = 512;
     // Samples whose line reads are made ahead, before the chunk's writes.
     static constexpr int chunk = 32;
-    // A chunk's rows one cache line longer than the lanes: a lane group's column then
-    // falls into a different cache set in each row instead of all into the same two.
-    static constexpr int row = lines + 16;
 };
 
 template <class Build>
 struct alignas(64) EngineState {
     static constexpr int lines = EngineLayout::lines;
     static constexpr int chunk = EngineLayout::chunk;
-    static constexpr int row = EngineLayout::row;
 
     // Smoothers: value and target side by side per lane.
     struct Smoothers {
@@ -112,10 +108,10 @@ struct alignas(64) EngineState {
 
     // Each line's read of the chunk's samples; row 0 carries the read of the sample
     // before the chunk (the all-pass sections' last read value).
-    float lineOut[chunk + 1][row];
+    float lineOut[chunk + 1][lines];
     // Each line's input (what is written) and delay in half-samples, per sample.
-    float lineIn[chunk][row];
-    float halfSamples[chunk][row];
+    float lineIn[chunk][lines];
+    float halfSamples[chunk][lines];
     // Lines that need the per-sample path in the current chunk.
     int32_t lateLines[lines];
     int32_t lateCount;
