@@ -139,25 +139,9 @@ BRIMLARK_DSP_INLINE float scaled(float factor, double plain)
 BRIMLARK_DSP_INLINE void scaleMembers(float* out, const float* factor, const double* plain, const uint8_t* lane,
                                       int count)
 {
-    if constexpr (Build::fused) {
-        // Four members at a time: their values fetched through the table, each used
-        // twice, and the same widening, product and rounding as scaled().
-        for (int q = 0; q < count; q += 4) {
-            int32_t four;
-            __builtin_memcpy(&four, lane + q, sizeof four);
-            const __m256d p = _mm256_i32gather_pd(plain, _mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)), 8);
-            const __m256 f = _mm256_loadu_ps(factor + 2 * q);
-            const __m128 low = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(f)),
-                                                             _mm256_permute4x64_pd(p, 0x50)));
-            const __m128 high = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(f, 1)),
-                                                              _mm256_permute4x64_pd(p, 0xfa)));
-            _mm256_storeu_ps(out + 2 * q, _mm256_set_m128(high, low));
-        }
-    } else {
-        for (int q = 0; q < count; ++q) {
-            out[2 * q] = scaled(factor[2 * q], plain[lane[q]]);
-            out[2 * q + 1] = scaled(factor[2 * q + 1], plain[lane[q]]);
-        }
+    for (int q = 0; q < count; ++q) {
+        out[2 * q] = scaled(factor[2 * q], plain[lane[q]]);
+        out[2 * q + 1] = scaled(factor[2 * q + 1], plain[lane[q]]);
     }
 }
 
