@@ -155,8 +155,6 @@ struct alignas(64) EngineState {
         void restart() override;                                                               \
                                                                                                \
         void deriveGroupSeeds();                                                               \
-        void drawFactors(MinimalStandardGenerator<Build>& generator, float mult, float range,  \
-                         float twoRange, float& left, float& right);                          \
         void assignMembers(bool targets);                                                      \
         void reseedGroup(int group);                                                           \
         /* Bytes of delay memory a setup at this rate takes. */                                \

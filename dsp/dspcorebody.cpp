@@ -111,23 +111,6 @@ BRIMLARK_DSP_INLINE bool sameBits(float a, float b)
     return __builtin_bit_cast(uint32_t, a) == __builtin_bit_cast(uint32_t, b);
 }
 
-// One draw: the left and right factors of one member.
-BRIMLARK_DSP_INLINE void drawFactorPair(MinimalStandardGenerator<Build>& generator, float mult, float range,
-                                        float twoRange, float& left, float& right)
-{
-    const uint64_t x = generator.next();
-    float c = float(x - 1) * 0x1p-31f;
-    // The largest float below 1.
-    c = c >= 1.0f ? 0x1.fffffep-1f : c;
-    const float u = mulAdd<Build>(c, twoRange, -range);
-    // 1 + u for negative u is 1 - |u| to the bit. No branch: the sign of u is a coin
-    // toss.
-    const float product = (1.0f - __builtin_fabsf(u)) * mult;
-    const bool negative = u < 0.0f;
-    left = negative ? product : mult;
-    right = negative ? mult : product;
-}
-
 // The float factor widened, times the double plain value, rounded once.
 BRIMLARK_DSP_INLINE float scaled(float factor, double plain)
 {
@@ -269,12 +252,6 @@ void DSPCORE::reseedGroup(int group)
     }
 }
 
-void DSPCORE::drawFactors(MinimalStandardGenerator<Build>& generator, float mult, float range,
-                          float twoRange, float& left, float& right)
-{
-    drawFactorPair(generator, mult, range, twoRange, left, right);
-}
-
 void DSPCORE::assignMembers(bool targets)
 {
     State& s = state;
@@ -308,8 +285,8 @@ void DSPCORE::assignMembers(bool targets)
             chain[0].state = generator.state;
             for (int c = 1; c < chains; ++c)
                 chain[c].state = MinimalStandardGenerator<Build>::mulMod(chain[c - 1].state, step);
-            // Four chains' states in 64-bit lanes, stepped together, the same integer
-            // and float steps as drawFactorPair.
+            // Four chains' states in 64-bit lanes, stepped together, as the
+            // generator steps them.
             const __m128 largest = _mm_set1_ps(0x1.fffffep-1f);
             const __m128 one = _mm_set1_ps(1.0f);
             const __m128 multV = _mm_set1_ps(mult);
@@ -318,6 +295,8 @@ void DSPCORE::assignMembers(bool targets)
             const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
             // The factors of four draws, one of each of chains firstChain.. + 3.
             auto emit = [&](__m128i drawn, int firstChain, int k) {
+                // A uniform number below 1: the largest float below 1 where the
+                // quotient rounds up to 1.
                 __m128 c = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(drawn, _mm_set1_epi32(1))), _mm_set1_ps(0x1p-31f));
                 c = _mm_blendv_ps(c, largest, _mm_cmpge_ps(c, one));
                 __m128 u;
@@ -325,6 +304,8 @@ void DSPCORE::assignMembers(bool targets)
                     u = _mm_fmadd_ps(c, twoRangeV, minusRange);
                 else
                     u = _mm_add_ps(_mm_mul_ps(c, twoRangeV), minusRange);
+                // 1 + u for negative u is 1 - |u| to the bit; the side it scales is the
+                // sign of u.
                 const __m128 product = _mm_mul_ps(_mm_sub_ps(one, _mm_and_ps(u, magnitude)), multV);
                 const __m128 negative = _mm_cmplt_ps(u, _mm_setzero_ps());
                 alignas(16) float left[4], right[4];
