@@ -419,8 +419,8 @@ void DSPCORE::setup(double rate)
         const int32_t inputs = size / 2 + 1;
         const int64_t stride = int64_t(ringStrideFor(inputs));
         // The line reads index the whole ring with 32-bit offsets; and memory beyond
-        // the machine's is never asked for.
-        complete = stride * lines <= 2147483647 && fitsInPhysicalMemory(double(delayBytes(rate)));
+        // what the process may use is never asked for.
+        complete = stride * lines <= 2147483647 && fitsInUsableMemory(double(delayBytes(rate)));
         if (complete && stride != ringStride) {
             // Free first: the old and the new rings together may not fit.
             releaseRing();

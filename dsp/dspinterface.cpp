@@ -1,6 +1,6 @@
 #include "dsp/dspinterface.hpp"
 
-#include <unistd.h>
+#include "dsp/memorylimit.hpp"
 
 DSPInterface::DSPInterface()
 {
@@ -42,14 +42,7 @@ double DSPInterface::maxDelaySeconds()
     return Scales::time.max;
 }
 
-bool DSPInterface::fitsInPhysicalMemory(double bytes)
+bool DSPInterface::fitsInUsableMemory(double bytes)
 {
-    if (!(bytes >= 0.0))
-        return false;
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    // Unknown size: the allocation itself decides.
-    if (pages <= 0 || pageSize <= 0)
-        return true;
-    return bytes <= double(pages) * double(pageSize);
+    return bytes >= 0.0 && bytes <= MemoryLimit::usableBytes(MemoryLimit::system());
 }

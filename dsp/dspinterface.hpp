@@ -40,10 +40,10 @@ protected:
     // of audio has passed, hardly any of the table is still in the caches.
     void readFloats(int first, int count, double* out) const;
     static double maxDelaySeconds();
-    // Whether delay memory of this many bytes fits the machine's physical memory. The
-    // kernel grants larger requests untouched, and clearing them then gets the host
-    // killed instead of answered.
-    static bool fitsInPhysicalMemory(double bytes);
+    // Whether delay memory of this many bytes fits what the process may use (the
+    // machine's memory, its cgroup's limit, its address space). The kernel grants larger
+    // requests untouched, and clearing them then gets the host killed instead of answered.
+    static bool fitsInUsableMemory(double bytes);
 
 private:
     // Where each value keeps its plain value, or null where only getFloat gives it:

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -224,6 +228,37 @@ TEST_P(Allocation, DelayMemoryBeyondThePhysicalIsNeverRequested)
     EXPECT_TRUE(holdsNoDelayMemory(*engine));
     engine->setup(2048.0);
     EXPECT_TRUE(engine->isReady());
+}
+
+// Under an address-space limit (a sandboxed host, ulimit -v) the engine weighs its
+// request against what the limit leaves and asks for nothing beyond it. Run in a child,
+// which alone carries the limit.
+TEST_P(Allocation, DelayMemoryBeyondTheAddressSpaceLeftIsNeverRequested)
+{
+    const auto child = [this] {
+        auto engine = make();
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        // A gigabyte beyond what is mapped now; the engine wants two at 1 MHz.
+        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 30);
+        rlimit old{};
+        getrlimit(RLIMIT_AS, &old);
+        const rlimit lowered{limit, old.rlim_max};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &lowered) != 0)
+            std::_Exit(3);
+        long asked = 0;
+        {
+            Counting counter;
+            engine->setup(1.0e6);
+            asked = counter.count();
+        }
+        std::_Exit(asked == 0 && !engine->isReady() ? 0 : 1);
+    };
+    EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, Allocation, testing::Range(0, 6), buildName);

@@ -177,7 +177,7 @@ void REFERENCECORE::setup(double rate)
     // All 512 lines together are weighed before the first is asked for.
     const float slots = __builtin_truncf(maxSeconds * (sampleRate + sampleRate)) + 1.0f;
     const double lineBytes = double(slots < 4.0f ? 4.0f : slots) * sizeof(float);
-    bool complete = fitsInPhysicalMemory(2.0 * 256.0 * lineBytes);
+    bool complete = fitsInUsableMemory(2.0 * 256.0 * lineBytes);
     for (auto& l4 : lattice)
         for (auto& l3 : l4.sub)
             for (auto& l2 : l3.sub)
