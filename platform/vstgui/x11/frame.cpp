@@ -243,13 +243,13 @@ private:
                     return;
             }
         }
-        // A release follows its press: to the host when the host had the press.
-        if (press)
+        // A release follows its press: to the host only when the host had the press.
+        if (press) {
             keysTaken[key.detail] = handled;
-        else if (keysTaken[key.detail])
-            handled = true;
-        if (!press)
+        } else {
+            handled = handled || keysTaken[key.detail];
             keysTaken[key.detail] = false;
+        }
         if (!handled)
             passToHost(key, press);
     }
