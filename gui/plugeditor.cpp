@@ -178,6 +178,8 @@ VSTGUI::CMouseEventResult PlugEditor::onMouseDown(VSTGUI::CFrame* pressed, const
     IContextMenu* menu = menus->createContextMenu(this, &id);
     if (!menu)
         return VSTGUI::kMouseEventNotHandled;
+    // The menu takes the pointer: a gesture still in progress would never see its release.
+    pressed->onMouseCancel();
     menu->popup(static_cast<UCoord>(where.x), static_cast<UCoord>(where.y));
     menu->release();
     // The host's menu takes the release; a held press would send the next click here.

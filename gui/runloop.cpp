@@ -1,4 +1,5 @@
 #include "gui/runloop.hpp"
+#include "platform/guarded.hpp"
 
 #include <algorithm>
 
@@ -16,9 +17,13 @@ tresult RunLoop::EventHandler::queryInterface(const TUID iid, void** obj)
 
 void RunLoop::EventHandler::onFDIsSet(Linux::FileDescriptor)
 {
-    // The kit's handler drains the X connection itself, whatever the descriptor.
+    // The kit's handler drains the X connection itself, whatever the descriptor. The
+    // host's loop is the boundary: nothing thrown may reach it.
     if (handler)
-        handler->onEvent();
+        Brimlark::guarded("handling window events", false, [this] {
+            handler->onEvent();
+            return true;
+        });
 }
 
 tresult RunLoop::TimerHandler::queryInterface(const TUID iid, void** obj)
@@ -33,7 +38,10 @@ tresult RunLoop::TimerHandler::queryInterface(const TUID iid, void** obj)
 void RunLoop::TimerHandler::onTimer()
 {
     if (handler)
-        handler->onTimer();
+        Brimlark::guarded("a window timer", false, [this] {
+            handler->onTimer();
+            return true;
+        });
 }
 
 RunLoop::RunLoop(FUnknown* plugFrame)

@@ -44,6 +44,8 @@ bool CFrame::open(void* parent, const PlatformType& type, IPlatformFrameConfig* 
 
 void CFrame::close()
 {
+    // The view holding the press ends its edit while it can still reach the editor.
+    Brimlark::guarded("cancelling a gesture", kMouseEventNotHandled, [&] { return onMouseCancel(); });
     focusView = nullptr;
     mouseViews.clear();
     removeAll();
@@ -250,6 +252,8 @@ CMouseEventResult CFrame::platformOnMouseDown(CPoint& where, const CButtonState&
 {
     SharedPointer<CFrame> keep(this);
     const CView* focusBefore = focusView.get();
+    // A second button during a gesture goes to the view that holds it and changes no focus.
+    const bool duringGesture = mouseDownView != nullptr;
     pressWantsKeys = false;
     const CPoint at = where;
     const CMouseEventResult result = guarded("a mouse press", kMouseEventNotHandled, [&] {
@@ -261,10 +265,18 @@ CMouseEventResult CFrame::platformOnMouseDown(CPoint& where, const CButtonState&
         pointerLeftWhileCaptured = false;
         return CViewContainer::onMouseDown(where, buttons);
     });
-    if (focusView) {
+    if (duringGesture) {
+        pressWantsKeys = focusView != nullptr;
+    } else if (focusView) {
         CPoint local = at;
         focusView->frameToLocal(local);
         pressWantsKeys = focusView.get() != focusBefore || focusView->getViewSize().pointInside(local);
+        // A press elsewhere (a knob, the background) gives the keys back to the host.
+        if (!pressWantsKeys)
+            guarded("leaving the focus", false, [&] {
+                setFocusView(nullptr);
+                return true;
+            });
     }
     return result;
 }

@@ -58,7 +58,8 @@ public:
     // window system cannot make one or the frame is already open.
     bool open(void* parent, const PlatformType& type = PlatformType::kDefaultNative,
               IPlatformFrameConfig* config = nullptr);
-    // Removes every view and lets the native window go. Unlike forget, the frame object
+    // Cancels the gesture in progress, removes every view and lets the native window
+    // go. Unlike forget, the frame object
     // stays alive; its owner still gives back its reference.
     void close();
     bool isOpen() const { return platformFrame != nullptr; }
@@ -107,7 +108,8 @@ public:
     bool platformOnKeyDown(VstKeyCode& keyCode) override;
     bool platformOnKeyUp(VstKeyCode& keyCode) override;
     const CRect& platformGetSize() const override { return getViewSize(); }
-    // The focus view came with the last press, or lies under it.
+    // The focus view came with the last press, or lies under it; any other press
+    // outside a gesture clears the focus view.
     bool platformPressWantsKeys() const override { return pressWantsKeys; }
 
 protected:

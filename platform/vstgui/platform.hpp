@@ -44,7 +44,8 @@ public:
     virtual bool platformOnKeyUp(VstKeyCode& keyCode) = 0;
     virtual const CRect& platformGetSize() const = 0;
     // After a press: whether it went to a view that takes keys. Only then does the window
-    // take the keyboard from the host, whose shortcuts would stop working otherwise.
+    // take the keyboard from the host, whose shortcuts would stop working otherwise; any
+    // other press gives back a keyboard the window took.
     virtual bool platformPressWantsKeys() const { return false; }
 
 protected:

@@ -1,6 +1,7 @@
 #include "platform/vstgui/view.hpp"
 
 #include "platform/vstgui/frame.hpp"
+#include "platform/guarded.hpp"
 
 #include <algorithm>
 
@@ -167,8 +168,11 @@ bool CViewContainer::removeView(CView* view, bool withForget)
         return false;
     SharedPointer<CView> keep = *it; // alive until detached and out of the list
     keep->invalid();
-    if (mouseDownView == keep)
+    if (mouseDownView == keep) {
+        // A view taken away in the middle of a gesture still ends its edit with the host.
         mouseDownView = nullptr;
+        Brimlark::guarded("cancelling a gesture", kMouseEventNotHandled, [&] { return keep->onMouseCancel(); });
+    }
     if (keep->isAttached())
         keep->removed(this); // may remove other children, so look the view up again
     it = std::find_if(children.begin(), children.end(), [&](const auto& c) { return c.get() == view; });

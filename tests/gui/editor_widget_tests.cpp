@@ -1,5 +1,7 @@
 // The widgets inside editors on one controller: every gesture reaches the host as
 // one edit, values come back to every editor without an echo, and the panic button.
+#include "gui/scrollbar.hpp"
+#include "gui/slider.hpp"
 #include "tests/gui/widgeteditor.hpp"
 
 #include <gtest/gtest.h>
@@ -144,6 +146,101 @@ TEST_F(EditorWidgets, EveryOtherGestureIsOneEditToo)
     }
     // The cancelled drag put back the value it started from: "t" had left it at the top.
     EXPECT_EQ(a->shown(855), 1.f);
+}
+
+struct FakeBarBox {
+    void setViewRange(double, double) {}
+    void remember() {}
+    void forget() {}
+};
+
+// The host removes the view (its window closed) in the middle of a drag: every widget ends
+// its gesture, and the host's edit with it, before the frame lets it go.
+TEST_F(EditorWidgets, RemovingTheViewDuringADragEndsTheEditInProgress)
+{
+    WidgetEditor* a = editors[0];
+    constexpr Vst::ParamID sliderId = 874;
+    const CRect sliderRect(10, 20, 100, 40);
+    const CRect barRect(10, 60, 100, 70);
+    ScrollBar<FakeBarBox*>* bar = nullptr;
+    struct Case {
+        const char* name;
+        Vst::ParamID id; // 0: the widget edits no parameter
+        CPoint at;
+        std::function<void()> add;
+    };
+    const Case cases[] = {
+        {"knob", WidgetEditor::knobId, centre(WidgetEditor::knobRect), [] {}},
+        {"number box", 853, centre(WidgetEditor::boxRect(853)), [] {}},
+        {"check box", WidgetEditor::checkId, centre(WidgetEditor::checkRect), [] {}},
+        {"slider", sliderId, centre(sliderRect),
+         [&] { a->getFrame()->addView(new Slider(sliderRect, a, int32_t(sliderId), CSliderBase::kHorizontal, a->palette)); }},
+        {"scroll bar", 0, centre(barRect),
+         [&] {
+             bar = new ScrollBar<FakeBarBox*>(barRect, nullptr, nullptr, a->palette);
+             bar->remember();
+             a->getFrame()->addView(bar);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.add();
+        host.edits().clear();
+        down(a, c.at, kLButton);
+        move(a, c.at + CPoint(5, -10), kLButton);
+        move(a, c.at + CPoint(10, -20), kLButton);
+        EXPECT_EQ(a->removed(), kResultOk);
+        if (c.id != 0) {
+            expectOneEdit(host.edits(), c.id);
+        } else {
+            EXPECT_TRUE(host.edits().empty());
+            EXPECT_EQ(bar->grabbed, ScrollBarBase::Part::none);
+            bar->forget();
+        }
+        a->openHeadless();
+    }
+}
+
+// A host menu whose popup runs while the press that opened it is still on the stack.
+class ScriptedMenu : public TestHost::ContextMenu {
+public:
+    std::function<void()> whileShown;
+    tresult popup(UCoord x, UCoord y) override
+    {
+        if (whileShown)
+            whileShown();
+        return ContextMenu::popup(x, y);
+    }
+};
+
+// The host's menu takes the pointer, so the release of a gesture still in progress never
+// comes: the gesture is ended before the menu opens, and the next click is the widgets'.
+TEST_F(EditorWidgets, AHostMenuOpenedDuringADragEndsTheDragFirst)
+{
+    WidgetEditor* a = editors[0];
+    ScriptedMenu menu;
+    std::vector<Edit> seenByTheMenu;
+    menu.whileShown = [&] { seenByTheMenu = host.edits(); };
+    host.handler.menu = &menu;
+    const CPoint knob = centre(WidgetEditor::knobRect);
+    const float before = a->shown(WidgetEditor::knobId);
+
+    down(a, knob, kLButton);
+    move(a, knob - CPoint(0, 20), kLButton);
+    // The left release was lost to the host (its grab); the right press comes alone.
+    EXPECT_EQ(down(a, knob - CPoint(0, 20), kRButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    ASSERT_EQ(menu.popups.size(), 1u);
+    expectOneEdit(seenByTheMenu, WidgetEditor::knobId);
+    EXPECT_EQ(a->shown(WidgetEditor::knobId), before); // the cancelled drag put its value back
+
+    host.edits().clear();
+    const CPoint check = centre(WidgetEditor::checkRect);
+    down(a, check, kLButton);
+    up(a, check, kLButton);
+    expectOneEdit(host.edits(), WidgetEditor::checkId);
+    EXPECT_EQ(a->shown(WidgetEditor::checkId), 1.f);
+    EXPECT_EQ(a->shown(WidgetEditor::knobId), before);
+    host.handler.menu = nullptr;
 }
 
 TEST_F(EditorWidgets, PanicSendsTheSixMultipliersAsZeroEachInItsOwnEdit)

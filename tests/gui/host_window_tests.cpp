@@ -6,7 +6,9 @@
 #include "tests/x11/testdisplay.hpp"
 
 #include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -212,6 +214,85 @@ TEST_P(EditorWindow, OpensShowsTheBackgroundClosesAndOpensAgain)
     EXPECT_EQ(view->setFrame(nullptr), kResultTrue);
     EXPECT_EQ(view->release(), 0u);
     EXPECT_TRUE(handler.edits.empty());
+}
+
+// As native plug-ins do: the keyboard goes back to the host after a click on a knob, and
+// whatever the editor does not take reaches the host's window, so that its shortcuts
+// (space for the transport) work while the pointer is over the editor.
+TEST_P(EditorWindow, KeysTheEditorDoesNotTakeReachTheHost)
+{
+    IPlugView* view = plugin->controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    view->setFrame(&plugFrame);
+    ASSERT_NO_FATAL_FAILURE(attach(view));
+    const xcb_window_t editorWindow = child();
+    const uint8_t space = display.keycodeOf(XKB_KEY_space);
+    const uint8_t r = display.keycodeOf(XKB_KEY_r);
+    ASSERT_TRUE(space && r);
+    display.setFocus(parent);
+    display.watchKeys(parent);
+    std::vector<TestDisplay::KeyEvent> hostKeys;
+    auto hostHeard = [&](uint8_t keycode) {
+        return runLoop.runUntil(
+            [&] {
+                for (const auto& k : display.keyEvents())
+                    hostKeys.push_back(k);
+                return std::count_if(hostKeys.begin(), hostKeys.end(),
+                                     [&](const auto& k) { return k.keycode == keycode; }) == 2;
+            },
+            2s);
+    };
+    auto type = [&](uint8_t keycode) {
+        hostKeys.clear();
+        display.key(keycode, true);
+        display.key(keycode, false);
+    };
+    auto at = [&](VSTGUI::CPoint inEditor) {
+        display.movePointer(20 + int(inEditor.x), 20 + int(inEditor.y));
+        runLoop.runFor(60ms);
+    };
+    auto graphEdits = [&] {
+        return std::count_if(handler.edits.begin(), handler.edits.end(),
+                             [](const Edit& e) { return e.kind == Edit::perform && e.id < 256; });
+    };
+    // From the layout: the Time graph and the Dry knob.
+    const VSTGUI::CPoint timeGraph(430 + 256, 20 + 60);
+    const VSTGUI::CPoint dryKnob(40 + 30, 385 + 25);
+
+    // Over the editor, never clicked: the host's space works.
+    at({395, 300});
+    type(space);
+    ASSERT_TRUE(hostHeard(space));
+    EXPECT_EQ(hostKeys[0], (TestDisplay::KeyEvent{parent, space, true, true, editorWindow}));
+    EXPECT_EQ(hostKeys[1], (TestDisplay::KeyEvent{parent, space, false, true, editorWindow}));
+
+    // A bar graph takes the keyboard and its keys; the host hears none of them.
+    at(timeGraph);
+    display.click(1);
+    ASSERT_TRUE(runLoop.runUntil([&] { return display.focus() == editorWindow; }));
+    handler.edits.clear();
+    type(r);
+    EXPECT_TRUE(runLoop.runUntil([&] { return graphEdits() >= 256; }));
+    EXPECT_FALSE(hostHeard(r));
+    EXPECT_TRUE(hostKeys.empty());
+
+    // A knob gives it back: the focus returns to the host's window, and the space goes there.
+    at(dryKnob);
+    display.click(1);
+    EXPECT_TRUE(runLoop.runUntil([&] { return display.focus() == parent; }));
+    type(space);
+    EXPECT_TRUE(hostHeard(space));
+
+    // The graph no longer has the focus: under the pointer again, its key goes to the host.
+    at(timeGraph);
+    handler.edits.clear();
+    type(r);
+    EXPECT_TRUE(hostHeard(r));
+    EXPECT_EQ(graphEdits(), 0);
+
+    ASSERT_NO_FATAL_FAILURE(remove(view));
+    view->setFrame(nullptr);
+    EXPECT_EQ(view->release(), 0u);
 }
 
 TEST_P(EditorWindow, AViewReleasedWithoutRemovedTakesItsWindowAlong)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -89,12 +91,24 @@ public:
 
 struct KitEvents : VSTGUI::X11::IEventHandler {
     int calls = 0;
-    void onEvent() override { ++calls; }
+    bool throws = false;
+    void onEvent() override
+    {
+        ++calls;
+        if (throws)
+            throw std::bad_alloc();
+    }
 };
 
 struct KitTimer : VSTGUI::X11::ITimerHandler {
     int calls = 0;
-    void onTimer() override { ++calls; }
+    bool throws = false;
+    void onTimer() override
+    {
+        ++calls;
+        if (throws)
+            throw std::runtime_error("timer");
+    }
 };
 
 class RunLoopBridge : public ::testing::Test {
@@ -172,6 +186,35 @@ TEST_F(RunLoopBridge, RegistrationsReachTheHostAndTheWrappersCallTheKit)
     ASSERT_EQ(host.calls.size(), calls + 1);
     EXPECT_EQ(host.calls.back().what, "release");
     EXPECT_EQ(host.references, 1);
+    host.kept.clear();
+}
+
+// The host's loop calls in from C code of its own: nothing the kit throws may reach it,
+// and the wrapper keeps working afterwards.
+TEST_F(RunLoopBridge, WhatTheKitThrowsStopsAtTheWrapper)
+{
+    Bridge* bridge = make();
+    ASSERT_TRUE(bridge->registerEventHandler(9, &events));
+    ASSERT_TRUE(bridge->registerTimer(16, &timer));
+    Linux::IEventHandler* eventWrapper = bridge->eventHandlers[0].get();
+    Linux::ITimerHandler* timerWrapper = bridge->timerHandlers[0].get();
+    events.throws = true;
+    timer.throws = true;
+    ::testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(eventWrapper->onFDIsSet(9));
+    EXPECT_NO_THROW(timerWrapper->onTimer());
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("std::bad_alloc"), std::string::npos) << message;
+    EXPECT_NE(message.find("timer"), std::string::npos) << message;
+    events.throws = false;
+    timer.throws = false;
+    eventWrapper->onFDIsSet(9);
+    timerWrapper->onTimer();
+    EXPECT_EQ(events.calls, 2);
+    EXPECT_EQ(timer.calls, 2);
+    bridge->unregisterEventHandler(&events);
+    bridge->unregisterTimer(&timer);
+    bridge->forget();
     host.kept.clear();
 }
 

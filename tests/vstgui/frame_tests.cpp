@@ -324,19 +324,36 @@ TEST_F(FrameTest, KeysGoToTheFocusViewThenItsParentsThenTheEditor)
     down(CPoint(110, 10));
     up(CPoint(110, 10));
     EXPECT_EQ(frame->getFocusView(), inner);
-    down(CPoint(10, 10)); // a view that wants no focus leaves it where it is
-    up(CPoint(10, 10));
-    EXPECT_EQ(frame->getFocusView(), inner);
+    EXPECT_TRUE(frame->platformPressWantsKeys());
+    down(CPoint(120, 20)); // again on the focus view: it keeps the keys
+    up(CPoint(120, 20));
+    EXPECT_TRUE(frame->platformPressWantsKeys());
     EXPECT_TRUE(key('t')); // inner declines, its container takes it
     inner->keyResult = 1;
     EXPECT_TRUE(key('u'));
+    // A second button during the focus view's gesture, away from it, changes nothing.
+    down(CPoint(110, 10));
+    down(CPoint(10, 10), kLButton | kRButton);
+    EXPECT_EQ(frame->getFocusView(), inner);
+    EXPECT_TRUE(frame->platformPressWantsKeys());
+    up(CPoint(10, 10));
+    // A view that wants no focus, or none at all, takes it away: the keys go to the host.
+    for (const CPoint where : {CPoint(10, 10), CPoint(90, 90)}) {
+        frame->setFocusView(inner);
+        down(where);
+        up(where);
+        EXPECT_EQ(frame->getFocusView(), nullptr);
+        EXPECT_FALSE(frame->platformPressWantsKeys());
+    }
+    EXPECT_FALSE(key('v'));
     Log keys;
     for (auto& s : log)
         if (s.find("key") != std::string::npos || s.find("Focus") != std::string::npos)
             keys.push_back(s);
     for (auto& s : editor.log)
         keys.push_back(s);
-    EXPECT_EQ(keys, (Log{"inner takeFocus", "inner key t", "box key t", "inner key u", "editor key x"}));
+    EXPECT_EQ(keys, (Log{"inner takeFocus", "inner key t", "box key t", "inner key u", "inner looseFocus",
+                         "inner takeFocus", "inner looseFocus", "editor key x", "editor key v"}));
 }
 
 TEST_F(FrameTest, RemovingTheFocusViewClearsTheFocus)
@@ -350,6 +367,38 @@ TEST_F(FrameTest, RemovingTheFocusViewClearsTheFocus)
     EXPECT_EQ(lifetimes.destroyed, 1);
     EXPECT_FALSE(key('k'));
     EXPECT_EQ(log, (Log{"a takeFocus", "a looseFocus"}));
+}
+
+// A window closed in the middle of a drag: the view holding the press ends its gesture
+// (and with it the host's edit) while it is still in the frame.
+TEST_F(FrameTest, AViewLeavingDuringItsGestureIsCancelledFirst)
+{
+    open();
+    struct Case {
+        const char* name;
+        std::function<void(CView* pressed, CViewContainer* box)> leave;
+    };
+    const Case cases[] = {
+        {"the frame closes", [this](CView*, CViewContainer*) { frame->close(); }},
+        {"the view is removed", [](CView* pressed, CViewContainer* box) { box->removeView(pressed); }},
+        {"its container is removed", [this](CView*, CViewContainer* box) { frame->removeView(box); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto box = new CViewContainer(CRect(100, 0, 200, 100));
+        frame->addView(box);
+        auto pressed = add("a", CRect(0, 0, 50, 50), box);
+        down(CPoint(110, 10));
+        move(CPoint(120, 20), kLButton);
+        log.clear();
+        c.leave(pressed, box);
+        EXPECT_EQ(log, (Log{"a cancel"}));
+        frame->removeAll();
+        // Nothing is left holding the press.
+        log.clear();
+        up(CPoint(120, 20));
+        EXPECT_EQ(log, Log{});
+    }
 }
 
 TEST_F(FrameTest, EscapeCancelsTheGestureAndTheReleaseGoesNowhere)

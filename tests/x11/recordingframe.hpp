@@ -73,6 +73,8 @@ public:
     const VSTGUI::CRect& platformGetSize() const override { return size; }
     bool platformPressWantsKeys() const override { return wantsKeys; }
     bool wantsKeys = true;
+    // The answer to every key: false leaves it to the host.
+    bool takesKeys = true;
 
     std::vector<Call> callsOf(Call::Kind kind) const
     {
@@ -94,7 +96,7 @@ private:
         Call call{kind, {}, 0};
         call.key = key;
         calls.push_back(call);
-        return true;
+        return takesKeys;
     }
 };
 

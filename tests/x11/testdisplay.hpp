@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -150,6 +151,57 @@ public:
     {
         xcb_test_fake_input(connection, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME,
                             XCB_WINDOW_NONE, 0, 0, 0);
+        sync();
+    }
+
+    // A host's window that hears its keys: they come with keyEvents from then on.
+    void watchKeys(xcb_window_t window)
+    {
+        const uint32_t mask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+        xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+        sync();
+    }
+
+    struct KeyEvent {
+        xcb_window_t window;
+        uint8_t keycode;
+        bool press;
+        bool sent; // by a client, not typed
+        xcb_window_t child;
+        bool operator==(const KeyEvent&) const = default;
+    };
+    // The key events that reached the watched windows since the last call.
+    std::vector<KeyEvent> keyEvents()
+    {
+        sync();
+        std::vector<KeyEvent> result;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            const uint8_t type = event->response_type & 0x7F;
+            if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+                const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+                result.push_back(
+                    {key->event, key->detail, type == XCB_KEY_PRESS, (event->response_type & 0x80) != 0, key->child});
+            }
+            std::free(event);
+        }
+        return result;
+    }
+
+    void destroy(xcb_window_t window)
+    {
+        xcb_destroy_window(connection, window);
+        made.erase(std::remove(made.begin(), made.end(), window), made.end());
+        sync();
+    }
+
+    void unmap(xcb_window_t window)
+    {
+        xcb_unmap_window(connection, window);
+        sync();
+    }
+    void map(xcb_window_t window)
+    {
+        xcb_map_window(connection, window);
         sync();
     }
 

@@ -3,6 +3,7 @@
 // and the window's pixels read back.
 #include "platform/vstgui/frame.hpp"
 #include "platform/vstgui/timer.hpp"
+#include "platform/vstgui/x11/connection.hpp"
 #include "platform/vstgui/x11/frameconfig.hpp"
 #include "tests/x11/recordingframe.hpp"
 #include "tests/x11/testdisplay.hpp"
@@ -12,6 +13,7 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <memory>
+#include <new>
 #include <string>
 
 using namespace VSTGUI;
@@ -180,6 +182,27 @@ TEST_F(WindowTest, HeldButtonsAndModifiersGoWithThePointer)
     EXPECT_EQ(moves.back().buttons, kLButton | kControl);
 }
 
+// A right press during a left drag is no right click: hosts open their menus on those.
+TEST_F(WindowTest, APressDuringADragCarriesTheButtonsAlreadyHeld)
+{
+    RecordingFrame frame(CRect(0, 0, 200, 150));
+    auto window = open(frame);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(pixelIs(display.children(parent).at(0), 20, 20, frame.markerColor));
+
+    display.movePointer(parentX + 30, parentY + 30);
+    display.button(1, true);
+    display.button(3, true);
+    display.button(3, false);
+    display.button(1, false);
+    display.click(3);
+    ASSERT_TRUE(runLoop->runUntil([&] { return frame.callsOf(Call::down).size() == 3; }));
+    const auto downs = frame.callsOf(Call::down);
+    EXPECT_EQ(downs[0].buttons, kLButton);
+    EXPECT_EQ(downs[1].buttons, kLButton | kRButton);
+    EXPECT_EQ(downs[2].buttons & kButtonMask, kRButton); // a double click with the first right press
+}
+
 TEST_F(WindowTest, TwoQuickClicksMakeADoubleClick)
 {
     RecordingFrame frame(CRect(0, 0, 200, 150));
@@ -237,6 +260,130 @@ TEST_F(WindowTest, KeysTypedAfterAClickReachTheFrame)
     EXPECT_EQ(downs[2].modifier, MODIFIER_SHIFT);
     EXPECT_EQ(downs[3].virt, VKEY_LEFT);
     EXPECT_EQ(downs[3].character, 0);
+}
+
+// Typed with the pointer over the window while the host's window has the focus: what
+// the frame leaves reaches the host's window as it would without the editor there.
+TEST_F(WindowTest, KeysTheFrameLeavesGoToTheParentWindow)
+{
+    RecordingFrame frame(CRect(0, 0, 200, 150));
+    auto window = open(frame);
+    ASSERT_TRUE(window);
+    const xcb_window_t child = display.children(parent).at(0);
+    ASSERT_TRUE(pixelIs(child, 20, 20, frame.markerColor));
+    const uint8_t a = display.keycodeOf(XKB_KEY_a);
+    ASSERT_NE(a, 0);
+    display.setFocus(parent);
+    display.watchKeys(parent);
+    display.movePointer(parentX + 50, parentY + 50);
+
+    std::vector<TestDisplay::KeyEvent> heard;
+    auto typeAndListen = [&](uint8_t keycode, int expected) {
+        heard.clear();
+        const size_t before = frame.callsOf(Call::keyUp).size();
+        display.key(keycode, true);
+        display.key(keycode, false);
+        EXPECT_TRUE(runLoop->runUntil([&] { return frame.callsOf(Call::keyUp).size() == before + 1; }));
+        runLoop->runUntil(
+            [&] {
+                for (const auto& k : display.keyEvents())
+                    heard.push_back(k);
+                return int(heard.size()) >= expected && expected > 0;
+            },
+            expected ? 2s : 200ms);
+    };
+
+    frame.takesKeys = true;
+    typeAndListen(a, 0);
+    EXPECT_TRUE(heard.empty());
+
+    frame.takesKeys = false;
+    typeAndListen(a, 2);
+    EXPECT_EQ(heard, (std::vector<TestDisplay::KeyEvent>{{parent, a, true, true, child}, {parent, a, false, true, child}}));
+    // A press the frame took keeps its release, whatever the frame answers to that.
+    frame.takesKeys = true;
+    display.key(a, true);
+    ASSERT_TRUE(runLoop->runUntil([&] { return frame.callsOf(Call::keyDown).size() == 3; }));
+    frame.takesKeys = false;
+    display.key(a, false);
+    ASSERT_TRUE(runLoop->runUntil([&] { return frame.callsOf(Call::keyUp).size() == 3; }));
+    runLoop->runFor(100ms);
+    EXPECT_TRUE(display.keyEvents().empty());
+}
+
+// A host hides its editor by unmapping its own window, with the editor's still inside.
+TEST_F(WindowTest, AHiddenWindowDrawsNothingUntilItIsShownAgain)
+{
+    RecordingFrame frame(CRect(0, 0, 120, 90));
+    auto window = open(frame);
+    ASSERT_TRUE(window);
+    const xcb_window_t child = display.children(parent).at(0);
+    ASSERT_TRUE(pixelIs(child, 20, 20, frame.markerColor));
+    runLoop->runFor(50ms);
+
+    display.unmap(parent);
+    frame.drawn.clear();
+    frame.background = CColor(10, 20, 250);
+    for (int i = 0; i < 10; ++i) {
+        window->invalidRect(CRect(0, 0, 60, 45));
+        runLoop->runFor(20ms);
+    }
+    EXPECT_TRUE(frame.drawn.empty());
+
+    display.map(parent);
+    EXPECT_TRUE(pixelIs(child, 100, 70, frame.background));
+    runLoop->runFor(100ms);
+    EXPECT_EQ(frame.drawn, std::vector<CRect>{CRect(0, 0, 120, 90)});
+}
+
+// Stands in for an allocation that fails in the middle of an event round.
+class FailingWindow : public X11::WindowTarget {
+public:
+    mutable bool fails = true;
+    xcb_window_t windowId() const override { return XCB_WINDOW_NONE; }
+    void handleEvent(const xcb_generic_event_t&) override {}
+    void drawPending() override {}
+    bool hasPending() const override
+    {
+        if (fails) {
+            fails = false;
+            throw std::bad_alloc();
+        }
+        return false;
+    }
+};
+
+TEST_F(WindowTest, AFailureInTheEventRoundLeavesTheWindowsWorking)
+{
+    RecordingFrame frame(CRect(0, 0, 120, 90));
+    auto window = open(frame);
+    ASSERT_TRUE(window);
+    const xcb_window_t child = display.children(parent).at(0);
+    ASSERT_TRUE(pixelIs(child, 20, 20, frame.markerColor));
+    FailingWindow failing;
+    X11::Connection::current()->addWindow(&failing);
+
+    ::testing::internal::CaptureStderr();
+    bool escaped = false;
+    window->invalidRect(CRect(0, 0, 10, 10));
+    try {
+        runLoop->runFor(100ms);
+    } catch (const std::bad_alloc&) {
+        escaped = true;
+    }
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(failing.fails);
+    EXPECT_FALSE(escaped);
+    EXPECT_NE(message.find("could not be handled"), std::string::npos) << message;
+
+    // A redraw asked for afterwards still happens, and a click still arrives.
+    frame.markerColor = CColor(240, 240, 0);
+    window->invalidRect(CRect(0, 0, 120, 90));
+    EXPECT_TRUE(pixelIs(child, 20, 20, frame.markerColor));
+    display.movePointer(parentX + 30, parentY + 30);
+    display.click(1);
+    EXPECT_TRUE(runLoop->runUntil([&] { return !frame.callsOf(Call::down).empty(); }));
+    X11::Connection::current()->removeWindow(&failing);
 }
 
 TEST_F(WindowTest, SetSizeResizesTheWindowAndRedrawsIt)
@@ -447,7 +594,8 @@ TEST_F(WindowTest, AClickAndAKeyReachTheViewUnderThePointerInAKitFrame)
     EXPECT_TRUE(runLoop->events.empty());
 }
 
-// Space and the host's other shortcuts keep working after a click on a knob.
+// Space and the host's other shortcuts keep working after a click on a knob: the
+// keyboard goes back to the window that had it before a view that takes keys took it.
 TEST_F(WindowTest, AClickOnAViewThatTakesNoKeysLeavesTheKeyboardWithTheHost)
 {
     auto* frame = new CFrame(CRect(0, 0, 300, 200), nullptr);
@@ -462,28 +610,39 @@ TEST_F(WindowTest, AClickOnAViewThatTakesNoKeysLeavesTheKeyboardWithTheHost)
                             &config));
     const xcb_window_t child = display.children(parent).at(0);
     ASSERT_TRUE(pixelIs(child, 60, 60, CColor(0, 0, 255)));
-    display.setFocus(parent);
+    // The host's own window with the keyboard, as a DAW's main window has it.
+    const xcb_window_t hostWindow = display.makeParent(600, 80, 100, 100);
+    display.setFocus(hostWindow);
 
-    display.movePointer(parentX + 60, parentY + 60);
-    display.click(1);
-    ASSERT_TRUE(pixelIs(child, 60, 60, CColor(250, 250, 0)));
-    runLoop->runFor(50ms);
-    EXPECT_EQ(display.focus(), parent);
+    auto clickOn = [&](ClickView* view) {
+        const size_t before = view->presses.size();
+        display.movePointer(parentX + int(view->getViewSize().getCenter().x),
+                            parentY + int(view->getViewSize().getCenter().y));
+        display.click(1);
+        ASSERT_TRUE(runLoop->runUntil([&] { return view->presses.size() == before + 1; }));
+        runLoop->runFor(50ms);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(clickOn(plain));
+    EXPECT_EQ(display.focus(), hostWindow);
     EXPECT_EQ(frame->getFocusView(), nullptr);
 
-    display.movePointer(parentX + 200, parentY + 60);
-    display.click(1);
-    ASSERT_TRUE(pixelIs(child, 200, 60, CColor(250, 250, 0)));
-    EXPECT_TRUE(TestDisplay::eventually([&] { return display.focus() == child; }));
+    ASSERT_NO_FATAL_FAILURE(clickOn(keyed));
+    EXPECT_EQ(display.focus(), child);
     EXPECT_EQ(frame->getFocusView(), keyed);
 
-    // Back with the host, a click on the plain view again leaves it there.
-    display.setFocus(parent);
-    display.movePointer(parentX + 60, parentY + 60);
-    display.click(1);
-    ASSERT_TRUE(runLoop->runUntil([&] { return plain->presses.size() == 2; }));
-    runLoop->runFor(50ms);
+    ASSERT_NO_FATAL_FAILURE(clickOn(plain));
+    EXPECT_EQ(display.focus(), hostWindow);
+    EXPECT_EQ(frame->getFocusView(), nullptr);
+
+    // With the window that had it gone, the keyboard goes to the window the frame is in.
+    ASSERT_NO_FATAL_FAILURE(clickOn(keyed));
+    EXPECT_EQ(display.focus(), child);
+    display.destroy(hostWindow);
+    ::testing::internal::CaptureStderr();
+    ASSERT_NO_FATAL_FAILURE(clickOn(plain));
     EXPECT_EQ(display.focus(), parent);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     frame->forget();
 }
 

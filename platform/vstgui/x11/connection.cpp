@@ -248,6 +248,9 @@ void Connection::dispatch(const xcb_generic_event_t& event)
         // These events share one layout up to the event window.
         target = reinterpret_cast<const xcb_button_press_event_t&>(event).event;
         break;
+    case XCB_VISIBILITY_NOTIFY:
+        target = reinterpret_cast<const xcb_visibility_notify_event_t&>(event).window;
+        break;
     case XCB_CLIENT_MESSAGE: {
         const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
         if (message.window == messageWindow && message.type == wakeUpAtom)
@@ -302,7 +305,9 @@ bool Connection::holdQueuedEvents()
             std::free(event);
             continue;
         }
+        std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> queued(event, &std::free);
         held.push_back(event);
+        queued.release();
     }
     return droppedWakeUp;
 }
@@ -311,8 +316,20 @@ void Connection::dispatchAll()
 {
     std::vector<xcb_generic_event_t*> events;
     events.swap(held);
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+    // Whatever a failure leaves undispatched is freed all the same.
+    struct FreeLeftOver {
+        std::vector<xcb_generic_event_t*>& events;
+        ~FreeLeftOver()
+        {
+            for (xcb_generic_event_t* event : events)
+                std::free(event);
+        }
+    } freeLeftOver{events};
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+        std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> polled(event, &std::free);
         events.push_back(event);
+        polled.release();
+    }
     for (size_t i = 0; i < events.size(); ++i) {
         std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(events[i], &std::free);
         events[i] = nullptr;
@@ -329,6 +346,38 @@ void Connection::onEvent()
     if (!connection)
         return;
     inDispatch = true;
+    bool leftOver = false;
+    try {
+        leftOver = dispatchRounds();
+    } catch (...) {
+        // Out of memory, most likely. The flag must not stay set: it holds back every
+        // wake-up, and the windows would never draw again.
+        std::fputs("Brimlark: X events could not be handled\n", stderr);
+        leftOver = !held.empty();
+    }
+    inDispatch = false;
+    if (xcb_connection_has_error(connection)) {
+        // A dead connection stays readable forever; stop the run loop from spinning on it.
+        if (!reportedBrokenConnection)
+            std::fputs("Brimlark: the connection to the X server was lost\n", stderr);
+        reportedBrokenConnection = true;
+        if (registered)
+            runLoop->unregisterEventHandler(this);
+        registered = false;
+    } else if (leftOver) {
+        // Left for the next call: events beyond the last round, or rectangles
+        // that became invalid while drawing.
+        wakeUp();
+    }
+    if (closeAfterDispatch && users == 0) {
+        if (instance == this)
+            instance = nullptr;
+        delete this;
+    }
+}
+
+bool Connection::dispatchRounds()
+{
     // Drawing talks to the server too and may bring in more events: a few rounds
     // take them; what remains waits for the next call.
     for (int round = 0; round < 4; ++round) {
@@ -349,26 +398,8 @@ void Connection::onEvent()
         if (held.empty())
             break;
     }
-    inDispatch = false;
-    if (xcb_connection_has_error(connection)) {
-        // A dead connection stays readable forever; stop the run loop from spinning on it.
-        if (!reportedBrokenConnection)
-            std::fputs("Brimlark: the connection to the X server was lost\n", stderr);
-        reportedBrokenConnection = true;
-        if (registered)
-            runLoop->unregisterEventHandler(this);
-        registered = false;
-    } else if (!held.empty() || std::any_of(windows.begin(), windows.end(),
-                                             [](const WindowTarget* w) { return w->hasPending(); })) {
-        // Left for the next call: events beyond the last round, or rectangles
-        // that became invalid while drawing.
-        wakeUp();
-    }
-    if (closeAfterDispatch && users == 0) {
-        if (instance == this)
-            instance = nullptr;
-        delete this;
-    }
+    return !held.empty() ||
+           std::any_of(windows.begin(), windows.end(), [](const WindowTarget* w) { return w->hasPending(); });
 }
 
 } // namespace VSTGUI::X11

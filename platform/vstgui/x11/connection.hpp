@@ -76,6 +76,8 @@ private:
     xcb_atom_t internAtom(const char* name);
     void dispatch(const xcb_generic_event_t& event);
     void dispatchAll();
+    // Answers whether anything was left for another call.
+    bool dispatchRounds();
     // Answers whether a wake-up message was among them (and dropped).
     bool holdQueuedEvents();
 

@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -35,9 +36,10 @@ constexpr size_t maxPendingRects = 16;
 
 class Frame final : public IPlatformFrame, public X11::WindowTarget {
 public:
-    Frame(Connection* connection_, IPlatformFrameCallback* callback_, xcb_window_t window_,
+    Frame(Connection* connection_, IPlatformFrameCallback* callback_, xcb_window_t window_, xcb_window_t parent_,
           xcb_visualtype_t* visual_, const CRect& size_)
-        : connection(connection_), callback(callback_), window(window_), visual(visual_), size(size_)
+        : connection(connection_), callback(callback_), window(window_), parent(parent_), visual(visual_),
+          size(size_)
     {
         connection->addWindow(this);
     }
@@ -56,7 +58,8 @@ public:
     {
         CRect area = rect;
         area.normalize().makeIntegral().bound(CRect(0, 0, size.getWidth(), size.getHeight()));
-        if (area.isEmpty())
+        // A hidden window is drawn whole when it shows again.
+        if (area.isEmpty() || hidden)
             return true;
         addPending(area);
         // Drawing happens where the events are handled, after them.
@@ -93,9 +96,13 @@ public:
         switch (event.response_type & 0x7F) {
         case XCB_EXPOSE: {
             const auto& expose = reinterpret_cast<const xcb_expose_event_t&>(event);
+            showAgain();
             addPending(CRect(expose.x, expose.y, expose.x + expose.width, expose.y + expose.height));
             break;
         }
+        case XCB_VISIBILITY_NOTIFY:
+            showAgain();
+            break;
         case XCB_BUTTON_PRESS:
             onButtonPress(reinterpret_cast<const xcb_button_press_event_t&>(event));
             break;
@@ -128,20 +135,9 @@ public:
             break;
         }
         case XCB_KEY_PRESS:
-        case XCB_KEY_RELEASE: {
-            const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
-            const uint32_t keysym = connection->keysym(key.detail, key.state);
-            if (keysym == 0)
-                break;
-            VstKeyCode code = X11::translateKey(keysym, key.state);
-            if (code.character == 0 && code.virt == 0)
-                break;
-            if ((event.response_type & 0x7F) == XCB_KEY_PRESS)
-                callback->platformOnKeyDown(code);
-            else
-                callback->platformOnKeyUp(code);
+        case XCB_KEY_RELEASE:
+            onKey(reinterpret_cast<const xcb_key_press_event_t&>(event), (event.response_type & 0x7F) == XCB_KEY_PRESS);
             break;
-        }
         default:
             break;
         }
@@ -151,6 +147,13 @@ public:
     {
         if (pending.empty())
             return;
+        // A host that hides the editor unmaps a window above it; drawing then is wasted
+        // until the server reports the window shown again.
+        if (!viewable()) {
+            hidden = true;
+            pending.clear();
+            return;
+        }
         if (!surface) {
             surface = cairo_xcb_surface_create(connection->xcb(), window, visual, pixels(size.getWidth()),
                                                pixels(size.getHeight()));
@@ -213,6 +216,90 @@ private:
         }
     }
 
+    bool viewable() const
+    {
+        xcb_connection_t* c = connection->xcb();
+        auto attributes = reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+        return !attributes || attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+
+    void showAgain()
+    {
+        if (!hidden)
+            return;
+        hidden = false;
+        addPending(CRect(0, 0, size.getWidth(), size.getHeight()));
+    }
+
+    void onKey(const xcb_key_press_event_t& key, bool press)
+    {
+        bool handled = false;
+        if (const uint32_t keysym = connection->keysym(key.detail, key.state)) {
+            VstKeyCode code = X11::translateKey(keysym, key.state);
+            if (code.character != 0 || code.virt != 0) {
+                const std::weak_ptr<int> alive = lifetime;
+                handled = press ? callback->platformOnKeyDown(code) : callback->platformOnKeyUp(code);
+                if (alive.expired())
+                    return;
+            }
+        }
+        // A release follows its press: to the host only when the host had the press.
+        if (press) {
+            keysTaken[key.detail] = handled;
+        } else {
+            handled = handled || keysTaken[key.detail];
+            keysTaken[key.detail] = false;
+        }
+        if (!handled)
+            passToHost(key, press);
+    }
+
+    // What the editor does not take goes to the host's window, as if the editor were not
+    // there: the host's shortcuts work while the pointer is over it.
+    void passToHost(const xcb_key_press_event_t& key, bool press)
+    {
+        xcb_key_press_event_t passed = key;
+        passed.response_type = press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+        passed.event = parent;
+        // The window sits at the parent's origin, so its positions are the parent's too.
+        passed.child = window;
+        xcb_send_event(connection->xcb(), 0, parent, press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                       reinterpret_cast<const char*>(&passed));
+        connection->flush();
+    }
+
+    void takeKeyboard(xcb_timestamp_t time)
+    {
+        xcb_connection_t* c = connection->xcb();
+        auto focus = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        if (focus && focus->focus != window) {
+            focusBefore = focus->focus;
+            revertBefore = focus->revert_to;
+            holdsKeyboard = true;
+        }
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, time);
+        connection->flush();
+    }
+
+    // Back to the window that had the focus before the editor took it, as long as the
+    // editor still has it; that window may be gone, then the host's window takes it.
+    void giveKeyboardBack(xcb_timestamp_t time)
+    {
+        if (!holdsKeyboard)
+            return;
+        holdsKeyboard = false;
+        xcb_connection_t* c = connection->xcb();
+        auto focus = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        if (!focus || focus->focus != window)
+            return;
+        if (xcb_generic_error_t* error =
+                xcb_request_check(c, xcb_set_input_focus_checked(c, revertBefore, focusBefore, time))) {
+            std::free(error);
+            xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, parent, time);
+        }
+        connection->flush();
+    }
+
     void onButtonPress(const xcb_button_press_event_t& press)
     {
         const CPoint where(press.event_x, press.event_y);
@@ -227,7 +314,8 @@ private:
         if (bit == 0)
             return;
 
-        int32_t state = bit | modifiers;
+        // The state holds the buttons down before this one: a press during a drag says so.
+        int32_t state = bit | X11::heldButtons(press.state);
         const bool doubleClick = bit == lastPressButton && press.time - lastPressTime <= doubleClickMs &&
                                  std::abs(press.event_x - lastPressX) <= doubleClickDistance &&
                                  std::abs(press.event_y - lastPressY) <= doubleClickDistance;
@@ -246,15 +334,16 @@ private:
         // The press may have closed the window.
         if (alive.expired())
             return;
-        if (callback->platformPressWantsKeys()) {
-            xcb_set_input_focus(connection->xcb(), XCB_INPUT_FOCUS_PARENT, window, press.time);
-            connection->flush();
-        }
+        if (callback->platformPressWantsKeys())
+            takeKeyboard(press.time);
+        else
+            giveKeyboardBack(press.time);
     }
 
     Connection* connection;
     IPlatformFrameCallback* callback;
     xcb_window_t window;
+    xcb_window_t parent;
     xcb_visualtype_t* visual;
     CRect size;
     cairo_surface_t* surface = nullptr;
@@ -263,6 +352,12 @@ private:
     uint32_t lastPressTime = 0;
     int lastPressX = 0;
     int lastPressY = 0;
+    bool hidden = false;
+    bool holdsKeyboard = false;
+    xcb_window_t focusBefore = XCB_WINDOW_NONE;
+    uint8_t revertBefore = XCB_INPUT_FOCUS_PARENT;
+    // Key codes whose last press a view or the editor took.
+    std::bitset<256> keysTaken;
     // Expires with the window, which an event handler may close.
     std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 };
@@ -290,7 +385,8 @@ xcb_window_t createWindow(Connection& connection, xcb_window_t parent, const CRe
     const uint32_t eventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
                                XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
                                XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
-                               XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+                               XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+                               XCB_EVENT_MASK_VISIBILITY_CHANGE;
     uint32_t mask = XCB_CW_EVENT_MASK;
     uint32_t values[2] = {eventMask, 0};
     if (connection.defaultCursor() != XCB_CURSOR_NONE) {
@@ -346,7 +442,7 @@ std::unique_ptr<IPlatformFrame> openFrame(IPlatformFrameCallback* callback, cons
     }
     std::unique_ptr<Frame> frame;
     try {
-        frame = std::make_unique<Frame>(connection, callback, window, visual,
+        frame = std::make_unique<Frame>(connection, callback, window, static_cast<xcb_window_t>(parentId), visual,
                                         CRect(0, 0, Frame::pixels(size.getWidth()), Frame::pixels(size.getHeight())));
     } catch (...) {
         xcb_destroy_window(connection->xcb(), window);
