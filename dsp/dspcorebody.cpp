@@ -371,6 +371,10 @@ void DSPCORE::assignMembers(bool targets)
             d.mult = mult;
             d.range = range;
             d.valid = 1;
+            // The targets stand only for the factors they were made from; here they
+            // are made again below, but the values' walk of a reset leaves them.
+            if (!targets)
+                s.targetsValid[g] = 0;
         }
         float* const out = targets ? smoothers[g]->target : smoothers[g]->value;
         const double* const plain = s.plain + groupFirst[g];
