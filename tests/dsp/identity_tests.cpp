@@ -233,8 +233,12 @@ TEST_P(Identity, CallSequencesAsAHostMakesThem)
         {"reset", [](DSPInterface& e) { e.reset(); }},
         {"restart", [](DSPInterface& e) { e.restart(); }},
         {"setup at the same rate", [](DSPInterface& e) { e.setup(8000.0); }},
+        // Longer lines in a ring of the same size, which setup keeps: what the lines
+        // held before is not cleared, only forgotten.
+        {"setup at a rate with the same ring", [](DSPInterface& e) { e.setup(8003.0); }},
         {"setup at another rate", [](DSPInterface& e) { e.setup(11025.0); }},
     };
+    ASSERT_EQ(DSPCore_AVX::delayBytes(8003.0), DSPCore_AVX::delayBytes(8000.0)) << "the rates need another ring";
     for (const Change& change : changes)
         for (const Reset& reset : resets)
             for (bool startup : {false, true}) {
