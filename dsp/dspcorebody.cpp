@@ -371,6 +371,10 @@ void DSPCORE::assignMembers(bool targets)
             d.mult = mult;
             d.range = range;
             d.valid = 1;
+            // The targets stand only for the factors they were made from; here they
+            // are made again below, but the values' walk of a reset leaves them.
+            if (!targets)
+                s.targetsValid[g] = 0;
         }
         float* const out = targets ? smoothers[g]->target : smoothers[g]->value;
         const double* const plain = s.plain + groupFirst[g];
@@ -856,7 +860,10 @@ BRIMLARK_DSP_INLINE void readLateLanes(State& s, const RingView& v, int m)
             __m512 r0 = _mm512_mask_blend_ps(odd, mid, b);
             // One slot short of the whole ring: the oldest slot and the input just written.
             r0 = _mm512_mask_blend_ps(wholeLessOne, r0, input);
-            _mm512_i32scatter_ps(s.lineOut[m + 1], lane, Lanes<Build, 16>::mulAdd(-fraction, r1 - r0, r1), 4);
+            // Into a local first: without optimisation the scatter is a macro, and the
+            // template's comma would split its arguments.
+            const __m512 interpolated = Lanes<Build, 16>::mulAdd(-fraction, r1 - r0, r1);
+            _mm512_i32scatter_ps(s.lineOut[m + 1], lane, interpolated, 4);
         }
     } else if constexpr (Build::fused) {
         const __m256i keptV = _mm256_set1_epi32(v.kept);

@@ -209,6 +209,57 @@ TEST_P(Identity, CallSequencesAsAHostMakesThem)
             e.reset();
     };
     expectSame(s);
+
+    // The table changes between blocks while the engine is inactive, and the engine is
+    // reset before the next setParameters, as on a state loaded before an activation;
+    // or the transport starts in the block right after the reset. Groups 0, 2 and 4 are
+    // modulated, the others not: a change to an unmodulated group's draws shows in the
+    // targets of the next block, the startup's restart of a modulated group likewise.
+    struct Change {
+        const char* name;
+        std::function<void(DSPInterface&, int)> apply;
+    };
+    const Change changes[] = {
+        {"nothing", [](DSPInterface&, int) {}},
+        {"seed", [](DSPInterface& e, int k) { setNormalized(e, ParameterID::seed, 0.2 + 0.3 * k); }},
+        {"a multiplier", [](DSPInterface& e, int k) { setNormalized(e, innerFeedMultiply, 0.5 - 0.2 * k); }},
+        {"an offset range", [](DSPInterface& e, int k) { setNormalized(e, d2FeedOffsetRange, 0.6 + 0.2 * k); }},
+    };
+    struct Reset {
+        const char* name;
+        std::function<void(DSPInterface&)> apply;
+    };
+    const Reset resets[] = {
+        {"reset", [](DSPInterface& e) { e.reset(); }},
+        {"restart", [](DSPInterface& e) { e.restart(); }},
+        {"setup at the same rate", [](DSPInterface& e) { e.setup(8000.0); }},
+        // Longer lines in a ring of the same size, which setup keeps: what the lines
+        // held before is not cleared, only forgotten.
+        {"setup at a rate with the same ring", [](DSPInterface& e) { e.setup(8003.0); }},
+        {"setup at another rate", [](DSPInterface& e) { e.setup(11025.0); }},
+    };
+    ASSERT_EQ(DSPCore_AVX::delayBytes(8003.0), DSPCore_AVX::delayBytes(8000.0)) << "the rates need another ring";
+    for (const Change& change : changes)
+        for (const Reset& reset : resets)
+            for (bool startup : {false, true}) {
+                Scenario t;
+                t.name = std::string(change.name) + " changed, then " + reset.name + (startup ? " and startup" : "");
+                t.rate = 8000.0;
+                t.length = 3500;
+                t.blocks = {64, 33};
+                t.parameters = [](DSPInterface& e) { randomizeParameters(e, 59, true); };
+                auto apply = change.apply;
+                auto again = reset.apply;
+                t.beforeBlock = [apply, again, startup](DSPInterface& e, size_t b) {
+                    if (b != 20 && b != 50)
+                        return;
+                    apply(e, b == 20 ? 0 : 1);
+                    again(e);
+                    if (startup)
+                        e.startup();
+                };
+                expectSame(t);
+            }
 }
 
 TEST_P(Identity, DelayTimesAtTheEdges)

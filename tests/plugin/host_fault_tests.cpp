@@ -51,15 +51,18 @@ TEST_F(FaultTest, AfterAFaultTheInstanceComesBack)
     }
     block.data.inputParameterChanges = nullptr;
 
-    // The default state, then a reactivation: the same as a fresh instance, and audible.
-    ASSERT_EQ(loadState(plugin->component.get(), defaults), kResultOk);
+    // A patch whose reverb is heard at once, then a reactivation: the same as a fresh
+    // instance that got the patch before its activation, and audible. (At the defaults
+    // only the dry signal would be compared.)
+    const std::vector<uint8> patch = Patch().state();
+    ASSERT_EQ(loadState(plugin->component.get(), patch), kResultOk);
     for (uint32 n = 0; n < 4; ++n) {
         run(block, -7.0f, 10 + n);
-        EXPECT_TRUE(allFinite(block)) << "block " << n << " after the default state";
+        EXPECT_TRUE(allFinite(block)) << "block " << n << " after the patch";
     }
     ASSERT_EQ(plugin->setActive(false), kResultOk);
     ASSERT_EQ(plugin->setActive(true), kResultOk);
-    Plugin& fresh = another(48000.0, longBlock);
+    Plugin& fresh = anotherWith(patch, 48000.0, longBlock);
     StereoBlock expected(longBlock);
     for (uint32 n = 0; n < 8; ++n) {
         run(block, -7.0f, 20 + n);
@@ -102,15 +105,23 @@ TEST_F(FaultTest, ANullChannelPointerLeavesTheBlockAlone)
     EXPECT_FALSE(untouched(block));
 }
 
+// The rate shows only in the reverb: a patch that is heard at once.
 TEST_F(FaultTest, NumbersThatAreNoSampleRatesAreRefusedAndTheOldSetupStays)
 {
     constexpr double previous = 8000.0;
-    Plugin& reference = another(previous);
+    const std::vector<uint8> patch = Patch().state();
+    Plugin& reference = anotherWith(patch, previous);
     StereoBlock expected(blockSize);
     expected.fill(6, -7.0f);
     ASSERT_EQ(reference.processor->process(expected.data), kResultOk);
+    Plugin& otherRate = anotherWith(patch, 11025.0);
+    StereoBlock other(blockSize);
+    other.fill(6, -7.0f);
+    ASSERT_EQ(otherRate.processor->process(other.data), kResultOk);
+    ASSERT_NE(other.outL, expected.outL) << "the patch does not show the rate";
 
     ASSERT_NO_FATAL_FAILURE(open(previous));
+    ASSERT_EQ(loadState(plugin->component.get(), patch), kResultOk);
     StereoBlock block(blockSize);
     const double refused[] = {std::numeric_limits<double>::quiet_NaN(),
                               std::numeric_limits<double>::infinity(),
@@ -193,12 +204,16 @@ TEST_F(FaultTest, OnlyStereoToStereoIsAccepted)
 }
 
 // Blocks without a process context are processed; only the transport waits for a context.
-// Every group is modulated, so a start of the transport at the wrong block shows.
+// Every group is modulated and the patch is heard at once, so a start of the transport at
+// the wrong block shows.
 TEST_F(FaultTest, BlocksWithAndWithoutAContextEqualTheEngineDrivenDirectly)
 {
     constexpr double rate = 8000.0;
-    ASSERT_NO_FATAL_FAILURE(open(rate));
+    const std::vector<uint8> patch = Patch().state();
+    Plugin& instance = anotherWith(patch, rate);
     DirectEngine direct(rate, blockSize);
+    direct.load(patch);
+    direct.activate();
     ParameterChanges changes;
     StereoBlock block(blockSize);
     block.data.inputParameterChanges = &changes;
@@ -223,7 +238,7 @@ TEST_F(FaultTest, BlocksWithAndWithoutAContextEqualTheEngineDrivenDirectly)
         block.context.state = step.context == play ? playing : stopped;
         block.data.processContext = step.context == none ? nullptr : &block.context;
         block.fill(uint32(30 + index), -7.0f);
-        ASSERT_EQ(plugin->processor->process(block.data), kResultOk);
+        ASSERT_EQ(instance.processor->process(block.data), kResultOk);
         direct.block(block);
         EXPECT_FALSE(untouched(block)) << "step " << index;
         EXPECT_TRUE(direct.sameOutput(block)) << "step " << index;

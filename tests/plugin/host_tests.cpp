@@ -321,6 +321,66 @@ TEST_F(ModuleTest, BypassHandsTheInputOn)
     EXPECT_FALSE(untouched(block));
 }
 
+// A state loaded around a reactivation, before it (a host opening a project) or after
+// it (as DAWs order their calls), sounds as in an instance that never played and got
+// the same states in the same order: nothing the engine kept from its blocks before
+// outlives the change.
+TEST_F(ModuleTest, AStateLoadedAroundAReactivationSoundsAsInAFreshInstance)
+{
+    constexpr double rate = 48000.0;
+    constexpr int32 length = 1024;
+    const Patch before;
+    Patch otherSeed = before;
+    otherSeed.seed = 12345;
+    otherSeed.multiply[0] = 0.7;
+    otherSeed.multiply[2] = 0.3;
+    otherSeed.offsetRange[1] = 0.5;
+    // The modulated groups keep their seed, multiplier and range.
+    Patch sameSeed = before;
+    sameSeed.multiply[1] = 0.6;
+    sameSeed.multiply[3] = 0.5;
+    struct Case {
+        const char* what;
+        const Patch& next;
+        bool whileInactive;
+    };
+    const Case cases[] = {
+        {"another seed and multipliers, loaded while inactive", otherSeed, true},
+        {"another seed and multipliers, loaded after the activation", otherSeed, false},
+        {"other unmodulated multipliers, loaded while inactive", sameSeed, true},
+        {"other unmodulated multipliers, loaded after the activation", sameSeed, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(open(rate, length));
+        ASSERT_EQ(loadState(plugin->component.get(), before.state()), kResultOk);
+        StereoBlock block(length);
+        for (uint32 n = 0; n < 4; ++n)
+            run(block, 0.0f, n);
+        ASSERT_EQ(plugin->setActive(false), kResultOk);
+        if (c.whileInactive) {
+            ASSERT_EQ(loadState(plugin->component.get(), c.next.state()), kResultOk);
+        }
+        ASSERT_EQ(plugin->setActive(true), kResultOk);
+        Plugin& fresh = anotherWith(c.whileInactive ? c.next.state() : before.state(), rate, length);
+        if (!c.whileInactive) {
+            ASSERT_EQ(loadState(plugin->component.get(), c.next.state()), kResultOk);
+            ASSERT_EQ(loadState(fresh.component.get(), c.next.state()), kResultOk);
+        }
+        StereoBlock expected(length);
+        for (uint32 n = 0; n < 4; ++n) {
+            run(block, 0.0f, 10 + n);
+            expected.fill(10 + n, 0.0f);
+            ASSERT_EQ(fresh.processor->process(expected.data), kResultOk);
+            EXPECT_EQ(block.outL, expected.outL) << c.what << ", block " << n;
+            EXPECT_EQ(block.outR, expected.outR) << c.what << ", block " << n;
+        }
+        // Without dry signal, what is heard is the reverb.
+        EXPECT_FALSE(untouched(block, 0.0f)) << c.what;
+        plugins.clear();
+        plugin.reset();
+    }
+}
+
 TEST_F(ModuleTest, ActivationWithoutDelayMemoryFailsAndLeavesSilence)
 {
     plugin = std::make_unique<Plugin>(factory.get(), host, handler);

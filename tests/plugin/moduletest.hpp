@@ -49,6 +49,41 @@ public:
     std::vector<uint8> bytes;
 };
 
+// A patch whose reverb is heard from the first sample on: delays of a few milliseconds,
+// feedback at every level, no dry signal, random offsets in every group and the time and
+// d1Feed groups modulated, so that the seed and each multiplier shape what is heard. At
+// the defaults 256 delays of 0.1 s run in series, nothing but the dry signal reaches the
+// output for about 25 seconds, and two outputs that agree show only that.
+struct Patch {
+    uint32 seed = 0;
+    // Normalized, per group: time, innerFeed, d1Feed, d2Feed, d3Feed, d4Feed.
+    double multiply[6] = {0.75, 1.0, 1.0, 1.0, 1.0, 1.0};
+    double offsetRange[6] = {0.5, 0.2, 0.2, 0.2, 0.2, 0.2};
+    uint32 modulation[6] = {1, 0, 1, 0, 0, 0};
+
+    std::vector<uint8> state() const
+    {
+        StateFields fields;
+        for (uint32 id = 0; id < 256; ++id)
+            fields.setNormalized(id, 0.3 + 0.15 * ((id * 37) % 101) / 101.0); // about 5 to 30 ms
+        for (uint32 id = 256; id < 852; ++id)
+            fields.setNormalized(id, 0.5 + (id % 2 ? 0.35 : -0.3) * ((id * 53) % 97) / 97.0);
+        for (uint32 g = 0; g < 6; ++g) {
+            fields.setNormalized(852 + g, multiply[g]);
+            fields.setNormalized(858 + g, offsetRange[g]);
+            fields.setInteger(864 + g, modulation[g]);
+        }
+        fields.setInteger(870, seed);
+        fields.setNormalized(871, 0.6);  // stereoCross 0.2
+        fields.setNormalized(872, 0.5);  // stereoSpread
+        fields.setNormalized(873, 0.0);  // dry
+        fields.setNormalized(874, 0.5);  // wet 1
+        fields.setNormalized(875, 0.5);  // smoothness 1 s
+        fields.setInteger(876, 0);       // bypass
+        return fields.bytes;
+    }
+};
+
 class ModuleTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -85,6 +120,22 @@ protected:
         plugins.push_back(std::make_unique<Plugin>(factory.get(), host, handler));
         EXPECT_TRUE(plugins.back()->open(sampleRate, maxBlock)) << plugins.back()->error();
         return *plugins.back();
+    }
+
+    // A further instance that gets `state` before its first activation, as when a host
+    // opens a project; kept until the test ends.
+    Plugin& anotherWith(const std::vector<uint8>& state, double sampleRate, int32 maxBlock = blockSize)
+    {
+        plugins.push_back(std::make_unique<Plugin>(factory.get(), host, handler));
+        Plugin& p = *plugins.back();
+        EXPECT_TRUE(p.createComponent() == kResultOk && p.createController() == kResultOk
+                    && p.initialize() == kResultOk && p.connect() == kResultOk && p.setHandler() == kResultOk)
+            << p.error();
+        EXPECT_EQ(loadState(p.component.get(), state), kResultOk);
+        EXPECT_TRUE(p.syncControllerState() == kResultOk && p.stereoBuses() == kResultOk
+                    && p.setupProcessing(sampleRate, maxBlock) == kResultOk && p.setActive(true) == kResultOk)
+            << p.error();
+        return p;
     }
 
     // Runs one block whose outputs are filled with `fill` first.
