@@ -751,20 +751,22 @@ TEST_F(BoxInEditor, UndoAndRedoComeBackToChangesMadeOutsideTheBox)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (ParamID id = 832; id < 848; ++id)
-            controller->setParamNormalized(id, opened[id - 832]);
-        d3->undoValue = UndoRing(opened);
-        d3Second->undoValue = UndoRing(opened);
-        frame->setFocusView(d3);
-        move(bar(4, 0.5));
+        auto outsideChange = [&] {
+            for (ParamID id = 832; id < 848; ++id)
+                controller->setParamNormalized(id, opened[id - 832]);
+            d3->undoValue = UndoRing(opened);
+            d3Second->undoValue = UndoRing(opened);
+            frame->setFocusView(d3);
+            move(bar(4, 0.5));
+            c.change();
+            move(bar(4, 0.5));
+            EXPECT_NE(d3->value, opened);
+            EXPECT_EQ(hostD3(), d3->value);
+            return d3->value;
+        };
 
-        c.change();
-        const Values outside = d3->value;
-        ASSERT_NE(outside, opened);
-        ASSERT_EQ(hostD3(), outside);
-        move(bar(4, 0.5));
-
-        // Undo goes back before the change, and redo reaches it again.
+        // Undo right after it goes back before it, and redo reaches it again.
+        Values outside = outsideChange();
         EXPECT_TRUE(key('z'));
         EXPECT_EQ(d3->value, opened);
         EXPECT_EQ(hostD3(), opened);
@@ -772,13 +774,16 @@ TEST_F(BoxInEditor, UndoAndRedoComeBackToChangesMadeOutsideTheBox)
         EXPECT_EQ(d3->value, outside);
         EXPECT_EQ(hostD3(), outside);
 
-        // An edit after it, undone, gives it back.
+        // An edit after it, undone, gives it back; once more, the state before it.
+        outside = outsideChange();
         click(bar(7, 0));
         ASSERT_EQ(d3->value[7], 1);
         EXPECT_TRUE(key('z'));
         EXPECT_EQ(d3->value, outside);
         EXPECT_EQ(hostD3(), outside);
         EXPECT_EQ(d3Second->value, outside);
+        EXPECT_TRUE(key('z'));
+        EXPECT_EQ(d3->value, opened);
         EXPECT_EQ(d3->undoValue.snapshots().size(), 4u);
     }
     second->close();
