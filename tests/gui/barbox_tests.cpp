@@ -679,6 +679,25 @@ TEST_F(BoxInEditor, ClosingTheWindowDuringAGestureSendsWhatItDrew)
     }
 }
 
+// A frame let go of without closing it takes its views down in its destructor, where it
+// can no longer be held to carry edits: the box drops its gesture without touching it.
+TEST_F(BoxInEditor, AFrameDestroyedDuringAGestureIsNotHeldAgain)
+{
+    auto* other = new CFrame(CRect(0, 0, 400, 300), editor);
+    auto* loose = new Box(editor, CRect(boxLeft, boxTop, boxLeft + bars * barWidth, boxTop + boxHeight),
+                          idsFrom(firstId, bars), start, defaults, editor->palette);
+    loose->remember();
+    other->addView(loose);
+    CPoint p = at(2, 0.5);
+    other->platformOnMouseDown(p, kLButton);
+    handler.edits.clear();
+    other->forget();
+    EXPECT_FALSE(loose->isAttached());
+    EXPECT_EQ(loose->onMouseCancel(), kMouseEventHandled);
+    EXPECT_TRUE(handler.edits.empty());
+    loose->forget();
+}
+
 TEST_F(BoxInEditor, ACancelWithoutAGestureSendsAndRecordsNothing)
 {
     click(at(3, 0.5));
