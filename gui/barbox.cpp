@@ -245,8 +245,8 @@ template <typename Scale> CMouseEventResult BarBox<Scale>::onMouseCancel()
 
 template <typename Scale> bool BarBox<Scale>::removed(CView* parentView)
 {
-    // Sent while the frame can still carry the edits to the host. A frame being
-    // destroyed has no count left and must not be held again.
+    // A gesture under way ends while the frame can still carry its edits to the host;
+    // a frame in its destructor has no count left and must not be held again.
     const CFrame* frame = getFrame();
     if (pressed && frame && frame->getNbReference() > 0)
         onMouseCancel();
