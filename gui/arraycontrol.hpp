@@ -4,6 +4,7 @@
 #include "platform/vstgui/control.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Steinberg::Vst {
@@ -11,6 +12,32 @@ class PlugEditor;
 }
 
 namespace VSTGUI {
+
+// The editor a control sends through, shared by the control and its copies: the editor
+// lets go of the controls it holds by setting this to none, and a copy, which the editor
+// does not know, must forget it then too.
+class EditorLink {
+public:
+    EditorLink(Steinberg::Vst::PlugEditor* editor = nullptr)
+        : cell(std::make_shared<Steinberg::Vst::PlugEditor*>(editor))
+    {
+    }
+    EditorLink(const EditorLink&) = default;
+    // Sets the editor of every control that shares the link.
+    EditorLink& operator=(Steinberg::Vst::PlugEditor* editor)
+    {
+        *cell = editor;
+        return *this;
+    }
+    EditorLink& operator=(const EditorLink&) = delete;
+
+    Steinberg::Vst::PlugEditor* get() const { return *cell; }
+    operator Steinberg::Vst::PlugEditor*() const { return *cell; }
+    Steinberg::Vst::PlugEditor* operator->() const { return *cell; }
+
+private:
+    std::shared_ptr<Steinberg::Vst::PlugEditor*> cell;
+};
 
 class ArrayControl : public CControl {
 public:
@@ -23,7 +50,7 @@ public:
     // Sends every element in index order.
     void updateValue();
 
-    Steinberg::Vst::PlugEditor* editor;
+    EditorLink editor;
     std::vector<uint32_t> id;
     std::vector<double> value;
     std::vector<double> defaultValue;

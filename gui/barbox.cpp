@@ -36,7 +36,7 @@ uint32_t freshSeed()
 
 template <typename Scale>
 BarBox<Scale>::BarBox(Steinberg::Vst::PlugEditor* editor_, const CRect& size_, std::vector<uint32_t> id_,
-                      std::vector<double> value_, std::vector<double> defaultValue_, Palette& palette_)
+                      std::vector<double> value_, std::vector<double> defaultValue_, const Palette& palette_)
     : ArrayControl(editor_, size_, std::move(id_), limited(std::move(value_)), limited(std::move(defaultValue_))),
       undoValue(value), palette(palette_)
 {
@@ -86,13 +86,20 @@ template <typename Scale> void BarBox<Scale>::setViewRange(double left, double r
 
 template <typename Scale> void BarBox<Scale>::pushUndo() { undoValue.push(value); }
 
+template <typename Scale> void BarBox<Scale>::keepOutsideChange()
+{
+    if (value != undoValue.snapshots().back())
+        pushUndo();
+}
+
 template <typename Scale> std::optional<size_t> BarBox<Scale>::pointedBar(const CPoint& point) const
 {
     // Checked before any conversion: left of the box (the initial (-1, -1) too) is no bar.
     if (!(point.x >= 0))
         return std::nullopt;
     const double bar = point.x / sliderWidth + indexL;
-    if (!(bar >= 0) || !(bar < static_cast<double>(value.size())))
+    // Zoomed in, right of the box lie bars that are not shown.
+    if (!(bar >= 0) || !(bar < indexR) || !(bar < static_cast<double>(value.size())))
         return std::nullopt;
     return static_cast<size_t>(bar);
 }
@@ -158,6 +165,7 @@ template <typename Scale> CMouseEventResult BarBox<Scale>::onMouseDown(CPoint& w
 {
     if (buttons.getButtonState() == kRButton)
         return contextMenu(where);
+    keepOutsideChange();
     mousePosition = anchorPoint = toLocal(where);
     pressed = true;
     setValueFromPosition(mousePosition, buttons);
@@ -225,12 +233,25 @@ template <typename Scale> CMouseEventResult BarBox<Scale>::onMouseUp(CPoint&, co
 
 template <typename Scale> CMouseEventResult BarBox<Scale>::onMouseCancel()
 {
-    // Always as a release: what the stroke drew may not have reached the host yet.
-    pressed = false;
-    updateValue();
-    pushUndo();
+    // As a release: what the stroke drew may not have reached the host yet.
+    if (pressed) {
+        pressed = false;
+        updateValue();
+        pushUndo();
+    }
     invalid();
     return kMouseEventHandled;
+}
+
+template <typename Scale> bool BarBox<Scale>::removed(CView* parentView)
+{
+    // A gesture under way ends while the frame can still carry its edits to the host;
+    // a frame in its destructor has no count left and must not be held again.
+    const CFrame* frame = getFrame();
+    if (pressed && frame && frame->getNbReference() > 0)
+        onMouseCancel();
+    pressed = false;
+    return ArrayControl::removed(parentView);
 }
 
 template <typename Scale> CMouseEventResult BarBox<Scale>::onMouseEntered(CPoint&, const CButtonState&)
@@ -268,6 +289,7 @@ template <typename Scale> int32_t BarBox<Scale>::onKeyDown(VstKeyCode& keyCode)
     const auto key = barKeyFor(keyCode.character, keyCode.modifier);
     if (!key)
         return -1;
+    keepOutsideChange();
     if (key->tool == BarTool::undo || key->tool == BarTool::redo) {
         value = key->tool == BarTool::undo ? undoValue.undo() : undoValue.redo();
         updateValue();

@@ -20,8 +20,10 @@ template <typename Scale> class BarBox : public ArrayControl {
 public:
     // value and defaultValue are limited to 0..1 (a NaN becomes 0); the undo ring starts
     // as four copies of value, so undo never goes behind what the box was opened with.
+    // The box keeps its own copy of the palette: it may be drawn after the editor is gone.
     BarBox(Steinberg::Vst::PlugEditor* editor, const CRect& size, std::vector<uint32_t> id,
-           std::vector<double> value, std::vector<double> defaultValue, Palette& palette);
+           std::vector<double> value, std::vector<double> defaultValue, const Palette& palette);
+    // Shares the editor link, so the copy forgets the editor when the original does.
     BarBox(const BarBox& other);
 
     CView* newCopy() const override { return new BarBox(*this); }
@@ -37,11 +39,16 @@ public:
                  const CButtonState& buttons) override;
     using CView::onWheel;
     int32_t onKeyDown(VstKeyCode& keyCode) override;
+    // Leaving the frame during a gesture ends the gesture first.
+    bool removed(CView* parentView) override;
 
     // The shown stretch, as fractions of the array (each limited to 0..1).
     void setViewRange(double left, double right);
     // Records value as the newest undo snapshot.
     void pushUndo();
+    // Records value when it differs from the newest snapshot: a change from the host, the
+    // wheel or another window becomes a state that undo and redo can come back to.
+    void keepOutsideChange();
     // Sets the bar under point (view-local) and sends it.
     void setValueFromPosition(const CPoint& point, const CButtonState& buttons);
     // Sets every bar on the line between two view-local points, (x0, y0) the earlier.
@@ -50,7 +57,7 @@ public:
     {
         setValueFromLine(modifiers, from.x, from.y, to.x, to.y);
     }
-    // The bar under a view-local position: none left of the box or past the array.
+    // The bar under a view-local position: none outside the shown bars.
     std::optional<size_t> pointedBar(const CPoint& point) const;
 
     float zeroLine = 0;
@@ -71,7 +78,7 @@ public:
     std::string hoverText;
     std::vector<std::string> barIndices;
     UndoRing undoValue;
-    Palette& palette;
+    Palette palette;
 
 protected:
     ~BarBox() noexcept override;

@@ -93,6 +93,9 @@ void PlugEditor::valueChanged(ParamID id, ParamValue value)
 
 void PlugEditor::updateUI(ParamID id, ParamValue value)
 {
+    // The controller's parameter refuses a NaN; the window keeps its value as well.
+    if (std::isnan(value))
+        return;
     if (const auto single = controlMap.find(id); single != controlMap.end()) {
         single->second->setValueNormalized(static_cast<float>(value));
         single->second->invalid();
@@ -105,8 +108,7 @@ void PlugEditor::updateUI(ParamID id, ParamValue value)
     if (!control->id.empty()) {
         const uint32 index = id - control->id[0];
         if (index < control->value.size())
-            // NaN would be stored and later sent back to the host as a value.
-            control->value[index] = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
+            control->value[index] = std::clamp(value, 0.0, 1.0);
     }
     control->invalid();
 }

@@ -224,6 +224,44 @@ TEST(BarBoxModel, LinesSetEveryBarBetweenTheirEnds)
     }
 }
 
+// Zoomed in on bars 2 to 5 (20 pixels each): a stroke that leaves the box on either
+// side is dropped as one that leaves the array, and never reaches a bar not shown.
+TEST(BarBoxModel, ZoomedStrokesStayWithinTheShownBars)
+{
+    struct Case {
+        const char* name;
+        CPoint from, to;
+        bool shift; // a Shift drag sets the bar under the end point alone
+        Values expected;
+    };
+    const Values s(8, 0.5);
+    const Case cases[] = {
+        {"within the shown bars", {10, 0}, {70, 100}, false, {0.5, 0.5, 1, 0.75, 0.25, 0, 0.5, 0.5}},
+        {"past the right edge", {50, 0}, {85, 100}, false, s},
+        {"far past the right edge", {10, 0}, {150, 100}, false, s},
+        {"past the left edge", {-5, 0}, {50, 100}, false, s},
+        {"Shift at the last shown bar", {0, 0}, {79.9, 0}, true, {0.5, 0.5, 0.5, 0.5, 0.5, 1, 0.5, 0.5}},
+        {"Shift past the right edge", {0, 0}, {81, 0}, true, s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loose l(8, 80, 100, s);
+        l.box->setViewRange(0.25, 0.75);
+        ASSERT_EQ(l.box->sliderWidth, 20);
+        if (c.shift)
+            l.box->setValueFromPosition(c.to, CButtonState(kLButton | kShift));
+        else
+            l.box->setValueFromLine(0, c.from, c.to);
+        for (size_t i = 0; i < 8; ++i)
+            EXPECT_NEAR(l.box->value[i], c.expected[i], lineTolerance) << "bar " << i;
+    }
+    Loose l(8, 80);
+    l.box->setViewRange(0.25, 0.75);
+    EXPECT_EQ(l.box->pointedBar(CPoint(79.9, 50)), 5u);
+    EXPECT_EQ(l.box->pointedBar(CPoint(80, 50)), std::nullopt);
+    EXPECT_EQ(l.box->pointedBar(CPoint(-0.1, 50)), std::nullopt);
+}
+
 // ---- In an editor with the reverb's controller and a recording host ----------------
 
 // Gives no menu for the id 0xFFFFFFFF that the editor base asks about over a bar box,
@@ -602,6 +640,226 @@ TEST_F(BoxInEditor, ShiftedToolsAreTypedAsTheX11LayerReportsThem)
     // The pointer gone, keys are the host's.
     move(CPoint(500, 500));
     EXPECT_FALSE(key('d'));
+}
+
+// A gesture the frame ends by closing, as when the host closes the window mid-drag:
+// what it drew reaches the host, each bar inside its own edit, and it is recorded.
+TEST_F(BoxInEditor, ClosingTheWindowDuringAGestureSendsWhatItDrew)
+{
+    struct Case {
+        const char* name;
+        int32_t button;
+        std::function<void(BoxInEditor&)> close;
+    };
+    const Case cases[] = {
+        {"left drag, the editor closes", kLButton, [](BoxInEditor& t) { t.editor->close(); }},
+        {"middle line, the editor closes", kMButton, [](BoxInEditor& t) { t.editor->close(); }},
+        // The editor's map keeps the box alive.
+        {"left drag, the box is taken out", kLButton, [](BoxInEditor& t) { t.frame->removeView(t.box); }},
+        {"middle line, the box is taken out", kMButton, [](BoxInEditor& t) { t.frame->removeView(t.box); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        box->sendWhileDrawing = false; // as the layout's large boxes: nothing sent while drawing
+        press(at(1, 0), c.button);
+        move(at(5, 1), c.button);
+        const Values drawn{0.1, 1, 5 / 6., 0.5, 1 / 6., 0, 0.7, 0.8};
+        handler.edits.clear();
+        c.close(*this);
+        expectEdits(handler.edits, sentAll(drawn));
+        for (size_t i = 0; i < bars; ++i)
+            EXPECT_NEAR(hostValue(i), drawn[i], lineTolerance) << "bar " << i;
+        EXPECT_EQ(box->undoValue.snapshots().back(), box->value);
+        // Ended once: a later cancel, as a frame may send it too, sends nothing more.
+        handler.edits.clear();
+        EXPECT_EQ(box->onMouseCancel(), kMouseEventHandled);
+        EXPECT_TRUE(handler.edits.empty());
+    }
+}
+
+// A frame let go of without closing it takes its views down in its destructor, where it
+// can no longer be held to carry edits: the box drops its gesture without touching it.
+TEST_F(BoxInEditor, AFrameDestroyedDuringAGestureIsNotHeldAgain)
+{
+    auto* other = new CFrame(CRect(0, 0, 400, 300), editor);
+    auto* loose = new Box(editor, CRect(boxLeft, boxTop, boxLeft + bars * barWidth, boxTop + boxHeight),
+                          idsFrom(firstId, bars), start, defaults, editor->palette);
+    loose->remember();
+    other->addView(loose);
+    CPoint p = at(2, 0.5);
+    other->platformOnMouseDown(p, kLButton);
+    handler.edits.clear();
+    other->forget();
+    EXPECT_FALSE(loose->isAttached());
+    EXPECT_EQ(loose->onMouseCancel(), kMouseEventHandled);
+    EXPECT_TRUE(handler.edits.empty());
+    loose->forget();
+}
+
+TEST_F(BoxInEditor, ACancelWithoutAGestureSendsAndRecordsNothing)
+{
+    click(at(3, 0.5));
+    const auto ring = box->undoValue.snapshots();
+    handler.edits.clear();
+    EXPECT_EQ(box->onMouseCancel(), kMouseEventHandled);
+    EXPECT_TRUE(handler.edits.empty());
+    EXPECT_EQ(box->undoValue.snapshots(), ring);
+}
+
+// The controller's parameter refuses a NaN; the box keeps its bar, so that sending the
+// whole array later does not change a bar nobody touched.
+TEST_F(BoxInEditor, ANaNFromTheHostLeavesTheBarAsItWas)
+{
+    click(at(5, 0.5));
+    ASSERT_DOUBLE_EQ(hostValue(2), start[2]);
+    controller->setParamNormalized(firstId + 2, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(box->value[2], start[2]);
+    click(at(6, 0.5));
+    EXPECT_DOUBLE_EQ(hostValue(2), start[2]);
+}
+
+// Changes the box did not make: undo comes back to them. Shown on the layout's D3 Feed
+// box (ids 832 to 847, 16 bars of 16 pixels).
+TEST_F(BoxInEditor, UndoAndRedoComeBackToChangesMadeOutsideTheBox)
+{
+    Steinberg::IPlugView* secondView = controller->createView("editor");
+    ASSERT_NE(secondView, nullptr);
+    Steinberg::Vst::Editor* second = controller->editors.back();
+    ASSERT_TRUE(second->open(nullptr));
+    auto* d3 = static_cast<Box*>(editor->arrayControlOwners.at(832));
+    auto* d3Second = static_cast<Box*>(second->arrayControlOwners.at(832));
+    const CRect r = d3->getViewSize();
+    auto bar = [&](size_t i, double down) { return CPoint(r.left + (i + 0.5) * 16, r.top + down * r.getHeight()); };
+    auto hostD3 = [&] {
+        Values v;
+        for (ParamID id = 832; id < 848; ++id)
+            v.push_back(controller->getParamNormalized(id));
+        return v;
+    };
+    const Values opened = d3->value;
+    Values preset(16);
+    for (size_t i = 0; i < 16; ++i)
+        preset[i] = 0.05 + 0.06 * double(i);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a preset from the host",
+         [&] {
+             for (ParamID id = 832; id < 848; ++id)
+                 controller->setParamNormalized(id, preset[id - 832]);
+         }},
+        {"a wheel nudge",
+         [&] {
+             move(bar(4, 0.5));
+             EXPECT_TRUE(wheel(bar(4, 0.5), 3));
+         }},
+        {"a drag in the second window",
+         [&] {
+             CFrame* f = second->getFrame();
+             CPoint from = bar(2, 0.1), to = bar(9, 0.8);
+             f->platformOnMouseMoved(from, 0);
+             f->platformOnMouseDown(from, kLButton);
+             f->platformOnMouseMoved(to, kLButton);
+             f->platformOnMouseUp(to, kLButton);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto outsideChange = [&] {
+            for (ParamID id = 832; id < 848; ++id)
+                controller->setParamNormalized(id, opened[id - 832]);
+            d3->undoValue = UndoRing(opened);
+            d3Second->undoValue = UndoRing(opened);
+            frame->setFocusView(d3);
+            move(bar(4, 0.5));
+            c.change();
+            move(bar(4, 0.5));
+            EXPECT_NE(d3->value, opened);
+            EXPECT_EQ(hostD3(), d3->value);
+            return d3->value;
+        };
+
+        // Undo right after it goes back before it, and redo reaches it again.
+        Values outside = outsideChange();
+        EXPECT_TRUE(key('z'));
+        EXPECT_EQ(d3->value, opened);
+        EXPECT_EQ(hostD3(), opened);
+        EXPECT_TRUE(key('Z', MODIFIER_SHIFT));
+        EXPECT_EQ(d3->value, outside);
+        EXPECT_EQ(hostD3(), outside);
+
+        // An edit after it, undone, gives it back; once more, the state before it.
+        outside = outsideChange();
+        click(bar(7, 0));
+        ASSERT_EQ(d3->value[7], 1);
+        EXPECT_TRUE(key('z'));
+        EXPECT_EQ(d3->value, outside);
+        EXPECT_EQ(hostD3(), outside);
+        EXPECT_EQ(d3Second->value, outside);
+        EXPECT_TRUE(key('z'));
+        EXPECT_EQ(d3->value, opened);
+        EXPECT_EQ(d3->undoValue.snapshots().size(), 4u);
+    }
+    second->close();
+    secondView->release();
+}
+
+// The copy the kit may make of a box: after its editor is gone it sends to nobody, and
+// draws with colours and fonts of its own.
+TEST_F(BoxInEditor, ACopyOutlivesItsEditorSafely)
+{
+    auto* d4 = static_cast<Box*>(editor->arrayControlOwners.at(848));
+    auto copy = owned(static_cast<Box*>(d4->newCopy()));
+    EXPECT_EQ(copy->editor.get(), static_cast<Steinberg::Vst::PlugEditor*>(editor));
+    const Palette colours = editor->palette;
+
+    editor->close();
+    view->release();
+    view = nullptr;
+    editor = nullptr;
+    frame = nullptr;
+    handler.edits.clear();
+    EXPECT_EQ(copy->editor.get(), nullptr);
+
+    // In a frame of its own, with a host that gives menus: edits, keys, the wheel, a right click.
+    handler.menu = &menu;
+    auto window = owned(new CFrame(CRect(0, 0, 1300, 700), nullptr));
+    copy->remember();
+    window->addView(copy.get());
+    const CRect r = copy->getViewSize();
+    CPoint inside(r.left + 10, r.top + 10), further = inside + CPoint(200, 100);
+    window->platformOnMouseMoved(inside, 0);
+    window->platformOnMouseDown(inside, kLButton);
+    window->platformOnMouseMoved(further, kLButton);
+    window->platformOnMouseUp(further, kLButton);
+    EXPECT_EQ(copy->value[0], 1 - 10 / r.getHeight());
+    window->platformOnMouseWheel(inside, kMouseWheelAxisY, 1, 0);
+    window->setFocusView(copy.get());
+    for (const char c : {'r', 'z', 'd'}) {
+        VstKeyCode code;
+        code.character = c;
+        EXPECT_TRUE(window->platformOnKeyDown(code));
+    }
+    EXPECT_EQ(copy->value, copy->defaultValue);
+    EXPECT_EQ(window->platformOnMouseDown(inside, kRButton), kMouseEventNotHandled);
+    EXPECT_TRUE(handler.edits.empty());
+    EXPECT_TRUE(handler.menuRequests.empty());
+    CPoint away(1290, 690);
+    window->platformOnMouseMoved(away, 0);
+
+    Image image(1300, 700);
+    {
+        CDrawContext context(image.surface());
+        copy->draw(&context);
+    }
+    EXPECT_EQ(image.pixel(int(r.right) - 3, int(r.top) + 3), colours.boxBackground);
+    EXPECT_EQ(image.pixel(int(r.left), int(r.top) + 90), colours.border);
+    window->close();
 }
 
 // ---- Pictures -------------------------------------------------------------------------

@@ -30,6 +30,13 @@ TEST(BarBoxWindow, ADragAndAShiftedKeyReachTheHost)
 {
     TestDisplay display;
     ASSERT_TRUE(display.ok()) << "window tests need an X display";
+    // The window is read back in 24-bit true colour, all of it on the screen.
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(display.xcb())).data;
+    ASSERT_TRUE(screen->width_in_pixels >= parentX + 1278 && screen->height_in_pixels >= parentY + 650 &&
+                screen->root_depth == 24)
+        << "this test needs a screen of at least " << parentX + 1278 << "x" << parentY + 650
+        << "x24 (Xvfb :N -screen 0 1600x1000x24); this one is " << screen->width_in_pixels << "x"
+        << screen->height_in_pixels << "x" << int(screen->root_depth);
     const xcb_window_t parent = display.makeParent(parentX, parentY, 1278, 650);
 
     TestHost::HostApplication hostApplication;

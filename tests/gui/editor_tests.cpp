@@ -226,17 +226,20 @@ TEST_F(EditorTest, UpdatesAreShownWithinRangeAndSendNothing)
     struct Case {
         double sent;
         float shown;
+        int redraws;
     };
-    for (const Case& c : {Case{0.25, 0.25f}, Case{1.7, 1.f}, Case{-0.2, 0.f}, Case{nan, 0.f}, Case{1.0, 1.f}}) {
+    // A NaN, which the controller's parameter refuses, is not shown either.
+    for (const Case& c : {Case{0.25, 0.25f, 1}, Case{nan, 0.25f, 0}, Case{1.7, 1.f, 1}, Case{nan, 1.f, 0},
+                          Case{-0.2, 0.f, 1}, Case{1.0, 1.f, 1}}) {
         SCOPED_TRACE(c.sent);
         const int knobRedraws = editor->knob->invalidations;
         const int barRedraws = editor->bars->invalidations;
         editor->updateUI(5, c.sent);
         EXPECT_EQ(editor->knob->getValueNormalized(), c.shown);
-        EXPECT_EQ(editor->knob->invalidations, knobRedraws + 1);
+        EXPECT_EQ(editor->knob->invalidations, knobRedraws + c.redraws);
         editor->updateUI(12, c.sent);
         EXPECT_EQ(editor->bars->value[2], static_cast<double>(c.shown));
-        EXPECT_EQ(editor->bars->invalidations, barRedraws + 1);
+        EXPECT_EQ(editor->bars->invalidations, barRedraws + c.redraws);
     }
     EXPECT_EQ(editor->bars->value, (std::vector<double>{0.1, 0.2, 1.0, 0.4}));
 

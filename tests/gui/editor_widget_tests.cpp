@@ -301,22 +301,34 @@ TEST_F(EditorWidgets, ThePressedLookGoesWhenThePointerLeaves)
     EXPECT_TRUE(host.edits().empty());
 }
 
-TEST_F(EditorWidgets, BadValuesFromTheHostShowAsTheEndsAndDrawWithoutHarm)
+// Through the controller, as a host sends them: out of range shows as the ends, and a
+// NaN, which the controller's parameter refuses, leaves every window as it was.
+TEST_F(EditorWidgets, BadValuesFromTheHostShowAsTheEndsOrNotAtAllAndDrawWithoutHarm)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const float kept = -1; // the value shown before
     struct Case {
         Vst::ParamID id;
         double sent;
         float shown;
     };
-    for (const Case c : {Case{WidgetEditor::knobId, nan, 0.f}, Case{WidgetEditor::knobId, 1.7, 1.f},
-                         Case{WidgetEditor::knobId, -0.2, 0.f}, Case{WidgetEditor::checkId, nan, 0.f},
-                         Case{WidgetEditor::checkId, 7.0, 1.f}, Case{852, nan, 0.f}, Case{853, 1e300, 1.f},
+    for (const Case c : {Case{WidgetEditor::knobId, 0.25, 0.25f}, Case{WidgetEditor::knobId, nan, kept},
+                         Case{WidgetEditor::knobId, 1.7, 1.f}, Case{WidgetEditor::knobId, -0.2, 0.f},
+                         Case{WidgetEditor::checkId, 1.0, 1.f}, Case{WidgetEditor::checkId, nan, kept},
+                         Case{WidgetEditor::checkId, -7.0, 0.f}, Case{852, 0.5, 0.5f}, Case{852, nan, kept},
+                         Case{853, 1e300, 1.f}, Case{853, nan, kept},
                          Case{853, -std::numeric_limits<double>::infinity(), 0.f}}) {
-        SCOPED_TRACE(c.id);
+        SCOPED_TRACE(testing::Message() << c.id << " " << c.sent);
         host.edits().clear();
-        editors[0]->updateUI(c.id, c.sent);
-        EXPECT_EQ(editors[0]->shown(c.id), c.shown);
+        const float before = editors[0]->shown(c.id);
+        const double hostBefore = host.controller->getParamNormalized(c.id);
+        host.controller->setParamNormalized(c.id, c.sent);
+        const float expected = c.shown == kept ? before : c.shown;
+        for (WidgetEditor* e : editors)
+            EXPECT_EQ(e->shown(c.id), expected);
+        if (c.shown == kept) {
+            EXPECT_EQ(host.controller->getParamNormalized(c.id), hostBefore);
+        }
         EXPECT_TRUE(host.edits().empty());
         cairo_surface_t* image =
             cairo_image_surface_create(CAIRO_FORMAT_ARGB32, WidgetEditor::width, WidgetEditor::height);

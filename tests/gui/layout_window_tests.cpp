@@ -38,6 +38,24 @@ const NoStyleFile noStyleFile;
 
 void* windowArgument(xcb_window_t id) { return reinterpret_cast<void*>(static_cast<uintptr_t>(id)); }
 
+// The windows lie up to (1598, 1000) on the screen, and are read back in 24-bit true colour.
+constexpr int screenWidth = 1600;
+constexpr int screenHeight = 1000;
+constexpr int screenDepth = 24;
+
+::testing::AssertionResult screenFits(const TestDisplay& display)
+{
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(display.xcb())).data;
+    if (screen->width_in_pixels >= screenWidth && screen->height_in_pixels >= screenHeight &&
+        screen->root_depth == screenDepth)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "these tests need a screen of at least " << screenWidth << "x"
+                                         << screenHeight << "x" << screenDepth << " (Xvfb :N -screen 0 "
+                                         << screenWidth << "x" << screenHeight << "x" << screenDepth
+                                         << "); this one is " << screen->width_in_pixels << "x"
+                                         << screen->height_in_pixels << "x" << int(screen->root_depth);
+}
+
 // The plug-in loaded and set up as a DAW does before it shows an editor.
 struct Session {
     Module module{BRIMLARK_BUNDLE_PATH};
@@ -64,7 +82,14 @@ struct Session {
         plugin.reset();
         factory.reset();
     }
-    bool ok() const { return plugin && display.ok(); }
+    ::testing::AssertionResult ok() const
+    {
+        if (!plugin)
+            return ::testing::AssertionFailure() << "the plug-in did not open";
+        if (!display.ok())
+            return ::testing::AssertionFailure() << "no X display";
+        return screenFits(display);
+    }
     IEditController* controller() const { return plugin->controller.get(); }
 
     void pump(std::chrono::milliseconds duration = 60ms) { runLoop.runFor(duration); }
@@ -125,8 +150,13 @@ struct EditorWindow {
                                           nullptr);
         if (!reply)
             return p;
-        const uint8_t* data = xcb_get_image_data(reply);
+        // Four bytes a pixel, or the picture stays empty.
         const int stride = xcb_get_image_data_length(reply) / height;
+        if (reply->depth != screenDepth || stride < width * 4) {
+            std::free(reply);
+            return p;
+        }
+        const uint8_t* data = xcb_get_image_data(reply);
         p.width = width;
         p.height = height;
         p.pixels.resize(static_cast<size_t>(width) * height);
@@ -143,6 +173,8 @@ struct EditorWindow {
     {
         const Picture shot = screenshot();
         std::vector<uint32_t> out;
+        if (shot.width == 0)
+            return out;
         for (int row = top; row < bottom; ++row)
             for (int col = left; col < right; ++col)
                 out.push_back(shot.at(col, row));
