@@ -41,6 +41,16 @@ protected:
                                  PlatformType::kX11EmbedWindowID, &config);
     }
 
+    // Null when the window never shows its marker.
+    std::unique_ptr<IPlatformFrame> openShown(RecordingFrame& frame)
+    {
+        auto window = open(frame);
+        const auto children = display.children(parent);
+        if (window && (children.empty() || !pixelIs(children[0], 20, 20, frame.markerColor)))
+            window.reset();
+        return window;
+    }
+
     bool pixelIs(xcb_window_t window, int x, int y, const CColor& colour)
     {
         return runLoop->runUntil([&] { return display.pixel(window, x, y) == colour; }, 3s);
@@ -121,9 +131,8 @@ TEST_F(WindowTest, ARectangleMadeInvalidWhileDrawingIsDrawnLater)
 TEST_F(WindowTest, PointerInputReachesTheFrameInItsCoordinates)
 {
     RecordingFrame frame(CRect(0, 0, 200, 150));
-    auto window = open(frame);
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(pixelIs(display.children(parent).at(0), 20, 20, frame.markerColor));
+    auto window = openShown(frame);
+    ASSERT_TRUE(window) << "the window never showed";
 
     display.movePointer(parentX + 30, parentY + 40);
     display.click(1);
@@ -161,9 +170,8 @@ TEST_F(WindowTest, PointerInputReachesTheFrameInItsCoordinates)
 TEST_F(WindowTest, HeldButtonsAndModifiersGoWithThePointer)
 {
     RecordingFrame frame(CRect(0, 0, 200, 150));
-    auto window = open(frame);
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(pixelIs(display.children(parent).at(0), 20, 20, frame.markerColor));
+    auto window = openShown(frame);
+    ASSERT_TRUE(window) << "the window never showed";
     const uint8_t control = display.keycodeOf(XKB_KEY_Control_L);
     ASSERT_NE(control, 0);
 
@@ -186,9 +194,8 @@ TEST_F(WindowTest, HeldButtonsAndModifiersGoWithThePointer)
 TEST_F(WindowTest, APressDuringADragCarriesTheButtonsAlreadyHeld)
 {
     RecordingFrame frame(CRect(0, 0, 200, 150));
-    auto window = open(frame);
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(pixelIs(display.children(parent).at(0), 20, 20, frame.markerColor));
+    auto window = openShown(frame);
+    ASSERT_TRUE(window) << "the window never showed";
 
     display.movePointer(parentX + 30, parentY + 30);
     display.button(1, true);
@@ -206,9 +213,8 @@ TEST_F(WindowTest, APressDuringADragCarriesTheButtonsAlreadyHeld)
 TEST_F(WindowTest, TwoQuickClicksMakeADoubleClick)
 {
     RecordingFrame frame(CRect(0, 0, 200, 150));
-    auto window = open(frame);
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(pixelIs(display.children(parent).at(0), 20, 20, frame.markerColor));
+    auto window = openShown(frame);
+    ASSERT_TRUE(window) << "the window never showed";
 
     display.movePointer(parentX + 30, parentY + 30);
     display.click(1);
@@ -224,9 +230,8 @@ TEST_F(WindowTest, TwoQuickClicksMakeADoubleClick)
 TEST_F(WindowTest, KeysTypedAfterAClickReachTheFrame)
 {
     RecordingFrame frame(CRect(0, 0, 200, 150));
-    auto window = open(frame);
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(pixelIs(display.children(parent).at(0), 20, 20, frame.markerColor));
+    auto window = openShown(frame);
+    ASSERT_TRUE(window) << "the window never showed";
     const uint8_t a = display.keycodeOf(XKB_KEY_a);
     const uint8_t shift = display.keycodeOf(XKB_KEY_Shift_L);
     const uint8_t left = display.keycodeOf(XKB_KEY_Left);
