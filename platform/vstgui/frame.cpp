@@ -286,6 +286,11 @@ CMouseEventResult CFrame::platformOnMouseMoved(CPoint& where, const CButtonState
     SharedPointer<CFrame> keep(this);
     return guarded("a mouse move", kMouseEventNotHandled, [&] {
         lastPointer = where;
+        // No button held, yet a view holds the press: its release went elsewhere (the host
+        // hid the window during the drag). The gesture ends, edit and all, and the pointer
+        // only hovers again.
+        if (mouseDownView && (buttons.getButtonState() & (kLButton | kMButton | kRButton)) == 0)
+            onMouseCancel();
         if (CRect(0, 0, getWidth(), getHeight()).pointInside(where))
             pointerLeftWhileCaptured = false;
         for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers))
@@ -326,6 +331,12 @@ CMouseEventResult CFrame::platformOnMouseExited(CPoint& where, const CButtonStat
             exitMouseViews(0, where, buttons);
         return kMouseEventHandled;
     });
+}
+
+void CFrame::platformOnMouseCancel()
+{
+    SharedPointer<CFrame> keep(this);
+    guarded("cancelling a gesture", kMouseEventNotHandled, [&] { return onMouseCancel(); });
 }
 
 bool CFrame::platformOnMouseWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,

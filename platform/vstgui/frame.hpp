@@ -103,6 +103,7 @@ public:
     CMouseEventResult platformOnMouseMoved(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult platformOnMouseUp(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult platformOnMouseExited(CPoint& where, const CButtonState& buttons) override;
+    void platformOnMouseCancel() override;
     bool platformOnMouseWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
                               const CButtonState& buttons) override;
     bool platformOnKeyDown(VstKeyCode& keyCode) override;

@@ -229,8 +229,9 @@ TEST_P(EditorWindow, KeysTheEditorDoesNotTakeReachTheHost)
     const uint8_t space = display.keycodeOf(XKB_KEY_space);
     const uint8_t r = display.keycodeOf(XKB_KEY_r);
     ASSERT_TRUE(space && r);
+    // The host's window is a GtkSocket's: it has the focus and selects no key events, so
+    // only keys sent to its maker, the host, are heard.
     display.setFocus(parent);
-    display.watchKeys(parent);
     std::vector<TestDisplay::KeyEvent> hostKeys;
     auto hostHeard = [&](uint8_t keycode) {
         return runLoop.runUntil(
@@ -289,6 +290,51 @@ TEST_P(EditorWindow, KeysTheEditorDoesNotTakeReachTheHost)
     type(r);
     EXPECT_TRUE(hostHeard(r));
     EXPECT_EQ(graphEdits(), 0);
+
+    ASSERT_NO_FATAL_FAILURE(remove(view));
+    view->setFrame(nullptr);
+    EXPECT_EQ(view->release(), 0u);
+}
+
+// Ardour hides the editor (unmaps its own window) when its close button is pressed,
+// even during a drag; the release then goes elsewhere. The knob must not drag on
+// when the window shows again, and the host's edit must end.
+TEST_P(EditorWindow, AWindowHiddenDuringADragEndsTheEditAndTheDrag)
+{
+    IPlugView* view = plugin->controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    view->setFrame(&plugFrame);
+    ASSERT_NO_FATAL_FAILURE(attach(view));
+    auto pointer = [&](int x, int y) {
+        display.movePointer(20 + x, 20 + y);
+        runLoop.runFor(60ms);
+    };
+    // The Dry knob, from the layout.
+    pointer(70, 410);
+    display.button(1, true);
+    runLoop.runFor(60ms);
+    pointer(70, 380);
+    ASSERT_TRUE(runLoop.runUntil([&] {
+        return std::any_of(handler.edits.begin(), handler.edits.end(),
+                           [](const Edit& e) { return e.kind == Edit::perform; });
+    }));
+    const ParamID dry = handler.edits.front().id;
+    EXPECT_EQ(handler.edits.front(), (Edit{Edit::begin, dry, 0.0}));
+
+    display.unmap(parent);
+    EXPECT_TRUE(runLoop.runUntil([&] { return handler.edits.back() == Edit{Edit::end, dry, 0.0}; }))
+        << "the edit ends as the window hides";
+    display.button(1, false);
+    display.map(parent);
+    runLoop.runFor(100ms);
+    pointer(70, 420);
+    pointer(70, 360);
+
+    ASSERT_FALSE(handler.edits.empty());
+    EXPECT_EQ(handler.edits.back(), (Edit{Edit::end, dry, 0.0}));
+    EXPECT_EQ(std::count_if(handler.edits.begin(), handler.edits.end(),
+                            [](const Edit& e) { return e.kind == Edit::begin; }),
+              1);
 
     ASSERT_NO_FATAL_FAILURE(remove(view));
     view->setFrame(nullptr);

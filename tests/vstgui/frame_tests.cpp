@@ -401,6 +401,21 @@ TEST_F(FrameTest, AViewLeavingDuringItsGestureIsCancelledFirst)
     }
 }
 
+// A host that hides its window during a drag keeps the release: the next move, with no
+// button held, ends the gesture instead of dragging on.
+TEST_F(FrameTest, AMoveWithNoButtonHeldEndsAGestureWhoseReleaseWentElsewhere)
+{
+    open();
+    add("a", CRect(0, 0, 50, 50));
+    down(CPoint(10, 10));
+    move(CPoint(20, 20), kLButton);
+    log.clear();
+    move(CPoint(30, 30), kShift);
+    move(CPoint(35, 35), 0);
+    up(CPoint(35, 35));
+    EXPECT_EQ(log, (Log{"a cancel", "a entered (30,30)", "a moved (30,30)", "a moved (35,35)"}));
+}
+
 TEST_F(FrameTest, EscapeCancelsTheGestureAndTheReleaseGoesNowhere)
 {
     open();

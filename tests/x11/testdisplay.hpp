@@ -154,14 +154,6 @@ public:
         sync();
     }
 
-    // A host's window that hears its keys: they come with keyEvents from then on.
-    void watchKeys(xcb_window_t window)
-    {
-        const uint32_t mask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
-        xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
-        sync();
-    }
-
     struct KeyEvent {
         xcb_window_t window;
         uint8_t keycode;
@@ -170,7 +162,7 @@ public:
         xcb_window_t child;
         bool operator==(const KeyEvent&) const = default;
     };
-    // The key events that reached the watched windows since the last call.
+    // The key events sent to or typed into this connection's windows since the last call.
     std::vector<KeyEvent> keyEvents()
     {
         sync();

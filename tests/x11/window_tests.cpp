@@ -278,8 +278,9 @@ TEST_F(WindowTest, KeysTheFrameLeavesGoToTheParentWindow)
     ASSERT_TRUE(pixelIs(child, 20, 20, frame.markerColor));
     const uint8_t a = display.keycodeOf(XKB_KEY_a);
     ASSERT_NE(a, 0);
+    // As a GtkSocket: the host's window has the focus but selects no key events; only
+    // its maker, the host, hears keys sent to it.
     display.setFocus(parent);
-    display.watchKeys(parent);
     display.movePointer(parentX + 50, parentY + 50);
 
     std::vector<TestDisplay::KeyEvent> heard;

@@ -131,7 +131,16 @@ public:
         case XCB_LEAVE_NOTIFY: {
             const auto& leave = reinterpret_cast<const xcb_leave_notify_event_t&>(event);
             CPoint where(leave.event_x, leave.event_y);
-            callback->platformOnMouseExited(where, X11::heldButtons(leave.state));
+            const CButtonState buttons = X11::heldButtons(leave.state);
+            // A host that hides its window during a drag (Ardour's close button) takes the
+            // release with it: the gesture and its edit end now, not at the next visit.
+            if ((buttons.getButtonState() & (kLButton | kMButton | kRButton)) != 0 && !viewable()) {
+                const std::weak_ptr<int> alive = lifetime;
+                callback->platformOnMouseCancel();
+                if (alive.expired())
+                    return;
+            }
+            callback->platformOnMouseExited(where, buttons);
             break;
         }
         case XCB_KEY_PRESS:
@@ -263,8 +272,9 @@ private:
         passed.event = parent;
         // The window sits at the parent's origin, so its positions are the parent's too.
         passed.child = window;
-        xcb_send_event(connection->xcb(), 0, parent, press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
-                       reinterpret_cast<const char*>(&passed));
+        // An empty mask delivers to the client that made the window: a GtkSocket selects
+        // no key events, and a mask naming them would reach nobody.
+        xcb_send_event(connection->xcb(), 0, parent, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&passed));
         connection->flush();
     }
 
