@@ -255,6 +255,7 @@ CMouseEventResult CFrame::platformOnMouseDown(CPoint& where, const CButtonState&
     // A second button during a gesture goes to the view that holds it and changes no focus.
     const bool duringGesture = mouseDownView != nullptr;
     pressWantsKeys = false;
+    pressButtons = buttons;
     const CPoint at = where;
     const CMouseEventResult result = guarded("a mouse press", kMouseEventNotHandled, [&] {
         for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers)) {
@@ -285,12 +286,12 @@ CMouseEventResult CFrame::platformOnMouseMoved(CPoint& where, const CButtonState
 {
     SharedPointer<CFrame> keep(this);
     return guarded("a mouse move", kMouseEventNotHandled, [&] {
-        lastPointer = where;
         // No button held, yet a view holds the press: its release went elsewhere (the host
-        // hid the window during the drag). The gesture ends, edit and all, and the pointer
-        // only hovers again.
+        // hid the window during the drag). It ends where the pointer was last seen, and
+        // the pointer only hovers again.
         if (mouseDownView && (buttons.getButtonState() & (kLButton | kMButton | kRButton)) == 0)
-            onMouseCancel();
+            platformOnPressLost();
+        lastPointer = where;
         if (CRect(0, 0, getWidth(), getHeight()).pointInside(where))
             pointerLeftWhileCaptured = false;
         for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers))
@@ -333,10 +334,12 @@ CMouseEventResult CFrame::platformOnMouseExited(CPoint& where, const CButtonStat
     });
 }
 
-void CFrame::platformOnMouseCancel()
+void CFrame::platformOnPressLost()
 {
-    SharedPointer<CFrame> keep(this);
-    guarded("cancelling a gesture", kMouseEventNotHandled, [&] { return onMouseCancel(); });
+    if (!mouseDownView)
+        return;
+    CPoint where = lastPointer;
+    platformOnMouseUp(where, pressButtons);
 }
 
 bool CFrame::platformOnMouseWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,

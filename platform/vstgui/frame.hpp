@@ -103,7 +103,8 @@ public:
     CMouseEventResult platformOnMouseMoved(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult platformOnMouseUp(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult platformOnMouseExited(CPoint& where, const CButtonState& buttons) override;
-    void platformOnMouseCancel() override;
+    // Ends the press as a release where the pointer was last seen: a drag keeps what it set.
+    void platformOnPressLost() override;
     bool platformOnMouseWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
                               const CButtonState& buttons) override;
     bool platformOnKeyDown(VstKeyCode& keyCode) override;
@@ -127,6 +128,7 @@ private:
     SharedPointer<CView> focusView;
     bool pressWantsKeys = false;
     CPoint lastPointer;
+    CButtonState pressButtons;
     // The window reported the pointer gone while a view held the press.
     bool pointerLeftWhileCaptured = false;
 };

@@ -39,7 +39,7 @@ public:
     virtual CMouseEventResult platformOnMouseUp(CPoint& where, const CButtonState& buttons) = 0;
     virtual CMouseEventResult platformOnMouseExited(CPoint& where, const CButtonState& buttons) = 0;
     // The press in progress will see no release: the window was hidden under it.
-    virtual void platformOnMouseCancel() {}
+    virtual void platformOnPressLost() {}
     virtual bool platformOnMouseWheel(const CPoint& where, const CMouseWheelAxis& axis,
                                       const float& distance, const CButtonState& buttons) = 0;
     virtual bool platformOnKeyDown(VstKeyCode& keyCode) = 0;

@@ -297,8 +297,8 @@ TEST_P(EditorWindow, KeysTheEditorDoesNotTakeReachTheHost)
 }
 
 // Ardour hides the editor (unmaps its own window) when its close button is pressed,
-// even during a drag; the release then goes elsewhere. The knob must not drag on
-// when the window shows again, and the host's edit must end.
+// even during a drag; the release then goes elsewhere. The host's edit ends with the
+// value the drag set, and the knob does not drag on when the window shows again.
 TEST_P(EditorWindow, AWindowHiddenDuringADragEndsTheEditAndTheDrag)
 {
     IPlugView* view = plugin->controller->createView("editor");
@@ -320,6 +320,9 @@ TEST_P(EditorWindow, AWindowHiddenDuringADragEndsTheEditAndTheDrag)
     }));
     const ParamID dry = handler.edits.front().id;
     EXPECT_EQ(handler.edits.front(), (Edit{Edit::begin, dry, 0.0}));
+    runLoop.runFor(60ms);
+    const size_t beforeHiding = handler.edits.size();
+    const ParamValue dragged = plugin->controller->getParamNormalized(dry);
 
     display.unmap(parent);
     EXPECT_TRUE(runLoop.runUntil([&] { return handler.edits.back() == Edit{Edit::end, dry, 0.0}; }))
@@ -332,6 +335,13 @@ TEST_P(EditorWindow, AWindowHiddenDuringADragEndsTheEditAndTheDrag)
 
     ASSERT_FALSE(handler.edits.empty());
     EXPECT_EQ(handler.edits.back(), (Edit{Edit::end, dry, 0.0}));
+    // The drag keeps what it set.
+    for (size_t i = beforeHiding; i < handler.edits.size(); ++i) {
+        if (handler.edits[i].kind == Edit::perform) {
+            EXPECT_EQ(handler.edits[i].value, dragged) << "edit " << i;
+        }
+    }
+    EXPECT_EQ(plugin->controller->getParamNormalized(dry), dragged);
     EXPECT_EQ(std::count_if(handler.edits.begin(), handler.edits.end(),
                             [](const Edit& e) { return e.kind == Edit::begin; }),
               1);

@@ -402,7 +402,7 @@ TEST_F(FrameTest, AViewLeavingDuringItsGestureIsCancelledFirst)
 }
 
 // A host that hides its window during a drag keeps the release: the next move, with no
-// button held, ends the gesture instead of dragging on.
+// button held, ends the gesture where it was left instead of dragging on.
 TEST_F(FrameTest, AMoveWithNoButtonHeldEndsAGestureWhoseReleaseWentElsewhere)
 {
     open();
@@ -413,7 +413,7 @@ TEST_F(FrameTest, AMoveWithNoButtonHeldEndsAGestureWhoseReleaseWentElsewhere)
     move(CPoint(30, 30), kShift);
     move(CPoint(35, 35), 0);
     up(CPoint(35, 35));
-    EXPECT_EQ(log, (Log{"a cancel", "a entered (30,30)", "a moved (30,30)", "a moved (35,35)"}));
+    EXPECT_EQ(log, (Log{"a up (20,20)", "a entered (20,20)", "a moved (30,30)", "a moved (35,35)"}));
 }
 
 TEST_F(FrameTest, EscapeCancelsTheGestureAndTheReleaseGoesNowhere)

@@ -154,6 +154,21 @@ public:
         sync();
     }
 
+    // A key as a client hands it on (a GtkSocket forwards keys to its plug so), not typed.
+    void sendKey(xcb_window_t window, uint8_t keycode, bool press)
+    {
+        xcb_key_press_event_t event{};
+        event.response_type = press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+        event.detail = keycode;
+        event.time = XCB_CURRENT_TIME;
+        event.root = screen->root;
+        event.event = window;
+        event.child = XCB_WINDOW_NONE;
+        event.same_screen = 1;
+        xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        sync();
+    }
+
     struct KeyEvent {
         xcb_window_t window;
         uint8_t keycode;

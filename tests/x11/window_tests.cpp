@@ -315,6 +315,13 @@ TEST_F(WindowTest, KeysTheFrameLeavesGoToTheParentWindow)
     ASSERT_TRUE(runLoop->runUntil([&] { return frame.callsOf(Call::keyUp).size() == 3; }));
     runLoop->runFor(100ms);
     EXPECT_TRUE(display.keyEvents().empty());
+
+    // A key the host hands on is the host's already: sent back, it would go round for ever.
+    display.sendKey(child, a, true);
+    display.sendKey(child, a, false);
+    ASSERT_TRUE(runLoop->runUntil([&] { return frame.callsOf(Call::keyUp).size() == 4; }));
+    runLoop->runFor(100ms);
+    EXPECT_TRUE(display.keyEvents().empty());
 }
 
 // A host hides its editor by unmapping its own window, with the editor's still inside.

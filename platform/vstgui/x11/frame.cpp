@@ -136,7 +136,7 @@ public:
             // release with it: the gesture and its edit end now, not at the next visit.
             if ((buttons.getButtonState() & (kLButton | kMButton | kRButton)) != 0 && !viewable()) {
                 const std::weak_ptr<int> alive = lifetime;
-                callback->platformOnMouseCancel();
+                callback->platformOnPressLost();
                 if (alive.expired())
                     return;
             }
@@ -259,7 +259,10 @@ private:
             handled = handled || keysTaken[key.detail];
             keysTaken[key.detail] = false;
         }
-        if (!handled)
+        // A key sent by a client is the host's own, handed on (a GtkSocket forwards what
+        // its shortcuts leave): sent back, it would bounce between the two for ever.
+        const bool fromClient = (key.response_type & 0x80) != 0;
+        if (!handled && !fromClient)
             passToHost(key, press);
     }
 
