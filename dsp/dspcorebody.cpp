@@ -371,8 +371,8 @@ void DSPCORE::assignMembers(bool targets)
             d.mult = mult;
             d.range = range;
             d.valid = 1;
-            // The targets stand only for the factors they were made from; here they
-            // are made again below, but the values' walk of a reset leaves them.
+            // Targets stand for the factors they were made from. A reset's walk sets
+            // the values, not the targets, so those must be made again next time.
             if (!targets)
                 s.targetsValid[g] = 0;
         }

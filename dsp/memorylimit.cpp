@@ -103,8 +103,6 @@ double cgroupLimit(const Source& source)
     return smallest;
 }
 
-class SystemSource : public Source {};
-
 } // namespace
 
 double Source::physicalBytes() const
@@ -151,7 +149,7 @@ bool Source::readFile(const char* path, char* buffer, size_t size) const
 
 const Source& system()
 {
-    static const SystemSource source;
+    static const Source source;
     return source;
 }
 

@@ -245,11 +245,9 @@ template <typename Scale> CMouseEventResult BarBox<Scale>::onMouseCancel()
 
 template <typename Scale> bool BarBox<Scale>::removed(CView* parentView)
 {
-    // A gesture under way ends while the frame can still carry its edits to the host;
-    // a frame in its destructor has no count left and must not be held again.
-    const CFrame* frame = getFrame();
-    if (pressed && frame && frame->getNbReference() > 0)
-        onMouseCancel();
+    // No release can come once out of the frame. The frame has already ended a gesture
+    // under way (it cancels the pressed view before letting it go), unless the frame is
+    // being destroyed, when nothing may reach the host any more.
     pressed = false;
     return ArrayControl::removed(parentView);
 }

@@ -39,7 +39,7 @@ public:
                  const CButtonState& buttons) override;
     using CView::onWheel;
     int32_t onKeyDown(VstKeyCode& keyCode) override;
-    // Leaving the frame during a gesture ends the gesture first.
+    // Out of the frame, a gesture is over.
     bool removed(CView* parentView) override;
 
     // The shown stretch, as fractions of the array (each limited to 0..1).
