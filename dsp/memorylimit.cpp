@@ -161,8 +161,8 @@ double cgroupLeft(const Source& source, double heldBytes)
                 for (const char* mount : {"/sys/fs/cgroup", "/sys/fs/cgroup/unified"})
                     smallest = std::fmin(smallest, smallestOnPath(source, mount, path, pathLength, v2Files, heldBytes));
             } else if (listsController(first + 1, controllersLength, "memory")) {
-                smallest = std::fmin(smallest, smallestOnPath(source, "/sys/fs/cgroup/memory", path, pathLength, v1Files,
-                                                              heldBytes));
+                smallest = std::fmin(
+                    smallest, smallestOnPath(source, "/sys/fs/cgroup/memory", path, pathLength, v1Files, heldBytes));
             }
         }
         line = *end == '\n' ? end + 1 : end;

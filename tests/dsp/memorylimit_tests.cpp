@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
              none,
              {{"/proc/meminfo", "MemTotal:        8388608 kB\nMemFree:         524288 kB\n"}},
              8 * GiB},
-        // Cut at 2047 bytes, inside its digits: the line says nothing, MemTotal holds.
+        // Cut by the reader's 2 KiB inside its digits: the line says nothing, MemTotal holds.
         Case{"MachineAvailableCutByTheBuffer", 16 * GiB, none, {{"/proc/meminfo", meminfoWithAvailableAt(2030)}},
              16 * GiB},
         Case{"MachineAvailableJustInsideTheBuffer",
