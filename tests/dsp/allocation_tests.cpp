@@ -336,11 +336,13 @@ long mappedPages()
 
 // Under an address-space limit that holds the new ring only once the old one is gone, a
 // re-activation up or down in rate succeeds the first time: the ring held goes first.
-// The rings exceed AddressSanitizer's quarantine, which would keep a freed one mapped.
 TEST_P(Allocation, ReactivationWithinTheAddressSpaceOnceTheHeldRingIsGone)
 {
     if (reference)
         GTEST_SKIP() << "the reference's lines come from the heap, where freed lines stay mapped";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps a freed ring mapped in its quarantine";
+#endif
     const auto child = [this] {
         auto engine = make();
         engine->setup(96000.0);
