@@ -423,10 +423,12 @@ void DSPCORE::setup(double rate)
         const int32_t inputs = size / 2 + 1;
         const int64_t stride = int64_t(ringStrideFor(inputs));
         // The line reads index the whole ring with 32-bit offsets; and memory beyond
-        // what the process may use is never asked for. A ring already held fits, and
-        // weighing it again would cost every re-activation a walk through the cgroups.
+        // what the process can still take is never asked for, the ring held counting as
+        // free as it goes first. A ring already held fits, and weighing it again would
+        // cost every re-activation a walk through the cgroups.
         const bool held = ring != nullptr && stride == ringStride;
-        complete = stride * lines <= 2147483647 && (held || fitsInUsableMemory(double(delayBytes(rate))));
+        complete = stride * lines <= 2147483647
+                   && (held || fitsInUsableMemory(double(delayBytes(rate)), double(delayBytesInUse())));
         if (complete && !held) {
             // Free first: the old and the new rings together may not fit.
             releaseRing();

@@ -42,7 +42,7 @@ double DSPInterface::maxDelaySeconds()
     return Scales::time.max;
 }
 
-bool DSPInterface::fitsInUsableMemory(double bytes)
+bool DSPInterface::fitsInUsableMemory(double bytes, double heldBytes)
 {
-    return bytes >= 0.0 && bytes <= MemoryLimit::usableBytes(MemoryLimit::system());
+    return bytes >= 0.0 && bytes <= MemoryLimit::freeBytes(MemoryLimit::current(), heldBytes);
 }

@@ -40,10 +40,11 @@ protected:
     // of audio has passed, hardly any of the table is still in the caches.
     void readFloats(int first, int count, double* out) const;
     static double maxDelaySeconds();
-    // Whether delay memory of this many bytes fits what the process may use (the
-    // machine's memory, its cgroup's limit, its address space). The kernel grants larger
-    // requests untouched, and clearing them then gets the host killed instead of answered.
-    static bool fitsInUsableMemory(double bytes);
+    // Whether delay memory of this many bytes fits what the process can still take (the
+    // machine's available memory, what its cgroups leave, its address space), counting
+    // heldBytes the engine gives back first as free. The kernel grants larger requests
+    // untouched, and clearing them then gets the host killed instead of answered.
+    static bool fitsInUsableMemory(double bytes, double heldBytes = 0.0);
 
 private:
     // Where each value keeps its plain value, or null where only getFloat gives it:

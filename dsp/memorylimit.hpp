@@ -1,6 +1,7 @@
-// How much memory this process may take for its delay lines: the machine's, its memory
-// cgroup's and what is left of its address-space limit, whichever is smallest. Reading
-// them allocates nothing, so an engine's setup can weigh a request without a request.
+// How much memory this process can still take for its delay lines: what the machine has
+// available, what each level of its memory cgroup leaves below its limit, and what its
+// address-space limit leaves, whichever is smallest. Reading them allocates nothing, so
+// an engine's setup can weigh a request without a request.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +12,8 @@ namespace MemoryLimit {
 class Source {
 public:
     virtual ~Source() = default;
-    // The machine's physical memory in bytes; 0 where unknown.
+    // The machine's physical memory in bytes, for where /proc/meminfo cannot be read; 0
+    // where unknown.
     virtual double physicalBytes() const;
     // What the address-space limit (RLIMIT_AS) still leaves this process; infinity
     // without a limit.
@@ -24,7 +26,13 @@ public:
 // This process's limits, read anew at each call.
 const Source& system();
 
-// The bytes the process may use; infinity where nothing says.
-double usableBytes(const Source& source);
+// The source the engines weigh their requests with: system() unless a test stands in
+// another (null goes back to system()). Not for use while an engine is being set up.
+const Source& current();
+void standIn(const Source* source);
+
+// The bytes a new request may take; infinity where nothing says. heldBytes, touched
+// memory this process gives back before the request, counts as free.
+double freeBytes(const Source& source, double heldBytes = 0.0);
 
 } // namespace MemoryLimit

@@ -1,5 +1,6 @@
 // Replaces the global allocation functions of this executable to count allocations
 // and to make chosen ones fail.
+#include "dsp/memorylimit.hpp"
 #include "tests/dsp/engines.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 using namespace EngineTesting;
@@ -141,8 +143,68 @@ protected:
         return none;
     }
 
+    // The bytes of delay memory the shipped engine of this build takes at rate.
+    double ringBytes(double rate) const
+    {
+        if (build.make == engineBuilds()[0].make)
+            return double(DSPCore_AVX::delayBytes(rate));
+        if (build.make == engineBuilds()[1].make)
+            return double(DSPCore_AVX2::delayBytes(rate));
+        return double(DSPCore_AVX512::delayBytes(rate));
+    }
+
     EngineBuild build{};
     bool reference = false;
+};
+
+// A version 1 memory cgroup that charges this process's resident memory, as the kernel
+// would, against a limit the test sets; stood in for the system's while it lives.
+class ResidentCgroup : public MemoryLimit::Source {
+public:
+    ResidentCgroup() { MemoryLimit::standIn(this); }
+    ~ResidentCgroup() override { MemoryLimit::standIn(nullptr); }
+
+    static double resident()
+    {
+        long size = 0;
+        long pages = -1;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld %ld", &size, &pages) != 2)
+                pages = -1;
+            std::fclose(statm);
+        }
+        EXPECT_GE(pages, 0);
+        return double(pages) * double(sysconf(_SC_PAGESIZE));
+    }
+
+    bool readFile(const char* path, char* buffer, size_t size) const override
+    {
+        char count[32];
+        const char* text = nullptr;
+        if (std::strcmp(path, "/proc/self/cgroup") == 0)
+            text = "4:memory:/host\n";
+        else if (std::strcmp(path, "/sys/fs/cgroup/memory/host/memory.limit_in_bytes") == 0)
+            text = format(count, limit);
+        else if (std::strcmp(path, "/sys/fs/cgroup/memory/host/memory.usage_in_bytes") == 0)
+            text = format(count, resident());
+        else if (std::strcmp(path, "/sys/fs/cgroup/memory/host/memory.stat") == 0)
+            text = "total_inactive_file 0\n";
+        else if (std::strncmp(path, "/sys/fs/cgroup/", 15) == 0)
+            return false;
+        else
+            return Source::readFile(path, buffer, size);
+        std::snprintf(buffer, size, "%s", text);
+        return true;
+    }
+
+    double limit = 0.0;
+
+private:
+    static const char* format(char (&out)[32], double bytes)
+    {
+        std::snprintf(out, sizeof out, "%.0f\n", bytes);
+        return out;
+    }
 };
 
 std::string buildName(const testing::TestParamInfo<int>& info)
@@ -259,6 +321,105 @@ TEST_P(Allocation, DelayMemoryBeyondTheAddressSpaceLeftIsNeverRequested)
         std::_Exit(asked == 0 && !engine->isReady() ? 0 : 1);
     };
     EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
+}
+
+long mappedPages()
+{
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return pages;
+}
+
+// Under an address-space limit that holds the new ring only once the old one is gone, a
+// re-activation up or down in rate succeeds the first time: the ring held goes first.
+TEST_P(Allocation, ReactivationWithinTheAddressSpaceOnceTheHeldRingIsGone)
+{
+    if (reference)
+        GTEST_SKIP() << "the reference's lines come from the heap, where freed lines stay mapped";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps a freed ring mapped in its quarantine";
+#endif
+    const auto child = [this] {
+        auto engine = make();
+        engine->setup(96000.0);
+        if (!engine->isReady())
+            std::_Exit(3);
+        const double pageSize = double(sysconf(_SC_PAGESIZE));
+        const double slack = 32.0 * 1024.0 * 1024.0;
+        rlimit old{};
+        getrlimit(RLIMIT_AS, &old);
+        const double steps[][2] = {{96000.0, 192000.0}, {192000.0, 96000.0}};
+        int refused = 0;
+        int bit = 1;
+        for (const auto& step : steps) {
+            const long pages = mappedPages();
+            const double limit = double(pages) * pageSize - ringBytes(step[0]) + ringBytes(step[1]) + slack;
+            const rlimit lowered{rlim_t(limit), old.rlim_max};
+            if (pages == 0 || setrlimit(RLIMIT_AS, &lowered) != 0)
+                std::_Exit(3);
+            engine->setup(step[1]);
+            refused |= engine->isReady() ? 0 : bit;
+            bit *= 2;
+            setrlimit(RLIMIT_AS, &old);
+        }
+        // 11: refused up, 12: refused down, 13: both.
+        std::_Exit(refused == 0 ? 0 : 10 + refused);
+    };
+    EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
+}
+
+// Two hosts' engines in one memory cgroup, each ring fitting the limit alone: the second
+// is refused without a request, as its ring does not fit beside the first.
+TEST_P(Allocation, DelayMemoryBeyondWhatTheCgroupLeavesIsNeverRequested)
+{
+    if (reference)
+        GTEST_SKIP() << "the reference's lines come from the heap, where freed memory stays charged";
+    constexpr double rate = 48000.0;
+    auto first = make();
+    auto second = make();
+    ResidentCgroup cgroup;
+    cgroup.limit = ResidentCgroup::resident() + 1.5 * ringBytes(rate);
+    first->setup(rate);
+    EXPECT_TRUE(first->isReady());
+    {
+        Counting counter;
+        second->setup(rate);
+        EXPECT_EQ(counter.count(), 0);
+    }
+    EXPECT_FALSE(second->isReady());
+    EXPECT_TRUE(holdsNoDelayMemory(*second));
+    EXPECT_TRUE(first->isReady());
+}
+
+// A re-activation weighs its ring against what is left once the held ring is given back,
+// up and down in rate, and is answered at once; one that does not fit even then is refused.
+TEST_P(Allocation, TheRingHeldCountsAsFreeInTheCgroup)
+{
+    if (reference)
+        GTEST_SKIP() << "the reference's lines come from the heap, where freed memory stays charged";
+    auto engine = make();
+    ResidentCgroup cgroup;
+    const double slack = 0.25 * ringBytes(48000.0);
+    cgroup.limit = ResidentCgroup::resident() + ringBytes(48000.0) + slack;
+    engine->setup(48000.0);
+    ASSERT_TRUE(engine->isReady());
+    const double steps[][2] = {{48000.0, 96000.0}, {96000.0, 48000.0}};
+    for (const auto& step : steps) {
+        cgroup.limit = ResidentCgroup::resident() - ringBytes(step[0]) + ringBytes(step[1]) + slack;
+        engine->setup(step[1]);
+        EXPECT_TRUE(engine->isReady()) << step[0] << " to " << step[1];
+    }
+    cgroup.limit = ResidentCgroup::resident() - ringBytes(48000.0) + ringBytes(96000.0) - slack;
+    {
+        Counting counter;
+        engine->setup(96000.0);
+        EXPECT_EQ(counter.count(), 0);
+    }
+    EXPECT_FALSE(engine->isReady());
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, Allocation, testing::Range(0, 6), buildName);

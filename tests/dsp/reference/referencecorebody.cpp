@@ -46,7 +46,9 @@ void assign(OnePoleSmoother<Build>& smoother, float x, bool targets)
 }
 
 // The float factor widened, times the double plain value, rounded once.
-float scaled(float factor, double plain)
+// Inlined even unoptimised: an out-of-line copy would carry the build's instructions
+// outside the build's own functions.
+BRIMLARK_DSP_INLINE float scaled(float factor, double plain)
 {
     return float(double(factor) * plain);
 }
@@ -174,10 +176,18 @@ void REFERENCECORE::setup(double rate)
     smoothing.setTime(0.2f);
     const float maxSeconds = float(maxDelaySeconds());
 
-    // All 512 lines together are weighed before the first is asked for.
+    // All 512 lines together are weighed before the first is asked for, the lines held
+    // counting as free: each goes before its successor is asked for.
     const float slots = __builtin_truncf(maxSeconds * (sampleRate + sampleRate)) + 1.0f;
     const double lineBytes = double(slots < 4.0f ? 4.0f : slots) * sizeof(float);
-    bool complete = fitsInUsableMemory(2.0 * 256.0 * lineBytes);
+    double heldBytes = 0.0;
+    for (auto& l4 : lattice)
+        for (auto& l3 : l4.sub)
+            for (auto& l2 : l3.sub)
+                for (auto& l1 : l2.sub)
+                    for (auto& section : l1.allpass)
+                        heldBytes += double(section.delay.size) * sizeof(float);
+    bool complete = fitsInUsableMemory(2.0 * 256.0 * lineBytes, heldBytes);
     for (auto& l4 : lattice)
         for (auto& l3 : l4.sub)
             for (auto& l2 : l3.sub)
