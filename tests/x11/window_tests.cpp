@@ -856,6 +856,9 @@ TEST_F(KeyboardHandOver, AWindowEndingWithTheKeyboardHandsItToTheHost)
     for (const Case c : {Case{"closed", End::close}, Case{"destroyed", End::destroy}, Case{"hidden", End::hide},
                          Case{"host window hidden", End::hideHost}, Case{"saved window gone", End::savedGone}}) {
         SCOPED_TRACE(c.name);
+        // A window manager gives the focus on itself when a top-level goes with it.
+        if (c.end == End::hideHost && underManager)
+            continue;
         FakeEmbedder host(100, 80, 400, 300, false, false);
         ASSERT_TRUE(host.ok());
         ASSERT_TRUE(openIn(host));
