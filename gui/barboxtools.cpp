@@ -111,7 +111,11 @@ std::optional<BarKey> barKeyFor(int32_t character, uint8_t modifier)
 {
     if (character >= 'A' && character <= 'Z')
         character += 'a' - 'A';
-    const bool shifted = modifier == 1; // exactly Shift, nothing with it
+    // Keys with Ctrl, Alt or Super are the host's shortcuts (Ctrl+S saves, Ctrl+Z undoes).
+    constexpr uint8_t alternate = 1 << 1, command = 1 << 2, control = 1 << 3;
+    if (modifier & (alternate | command | control))
+        return std::nullopt;
+    const bool shifted = (modifier & 1) != 0;
     auto pick = [&](BarTool plain, BarTool withShift) { return BarKey{shifted ? withShift : plain}; };
     switch (character) {
     case 'a':

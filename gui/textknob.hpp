@@ -76,7 +76,8 @@ public:
 
     int32_t onKeyDown(VstKeyCode& keyCode) override
     {
-        if (keyCode.character != 't')
+        // As over a bar graph: with the pointer elsewhere the key is the host's.
+        if (keyCode.character != 't' || !isMouseEntered)
             return -1;
         beginEdit();
         value = value > getMin() ? getMin() : getMax();

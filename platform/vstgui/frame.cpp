@@ -342,6 +342,15 @@ void CFrame::platformOnPressLost()
     platformOnMouseUp(where, pressButtons);
 }
 
+void CFrame::platformOnKeyboardLost()
+{
+    SharedPointer<CFrame> keep(this);
+    guarded("leaving the focus", false, [&] {
+        setFocusView(nullptr);
+        return true;
+    });
+}
+
 bool CFrame::platformOnMouseWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
                                   const CButtonState& buttons)
 {

@@ -113,6 +113,7 @@ public:
     // The focus view came with the last press, or lies under it; any other press
     // outside a gesture clears the focus view.
     bool platformPressWantsKeys() const override { return pressWantsKeys; }
+    void platformOnKeyboardLost() override;
 
 protected:
     ~CFrame() noexcept override;

@@ -49,6 +49,9 @@ public:
     // take the keyboard from the host, whose shortcuts would stop working otherwise; any
     // other press gives back a keyboard the window took.
     virtual bool platformPressWantsKeys() const { return false; }
+    // The keys no longer come to the window (the embedder moved its focus elsewhere):
+    // whatever view was taking them stops.
+    virtual void platformOnKeyboardLost() {}
 
 protected:
     ~IPlatformFrameCallback() = default;

@@ -101,9 +101,9 @@ TEST(BarBoxTools, EachDeterministicToolGivesItsArray)
     }
 }
 
-TEST(BarBoxTools, KeysNameToolsInEitherCaseShiftedOnlyByShiftAlone)
+TEST(BarBoxTools, KeysNameToolsInEitherCaseShiftedByShiftAndLeaveHostShortcuts)
 {
-    constexpr uint8_t shift = 1, alt = 2, control = 8;
+    constexpr uint8_t shift = 1, alt = 2, super = 4, control = 8;
     struct Case {
         int32_t character;
         uint8_t modifier;
@@ -115,8 +115,13 @@ TEST(BarBoxTools, KeysNameToolsInEitherCaseShiftedOnlyByShiftAlone)
         // The X11 layer reports Shift+d as 'D' with Shift; Caps Lock gives 'D' alone.
         {'D', shift, BarKey{BarTool::toggleMinMidMax}},
         {'D', 0, BarKey{BarTool::resetToDefault}},
-        {'D', shift | control, BarKey{BarTool::resetToDefault}},
-        {'z', control, BarKey{BarTool::undo}},
+        // Ctrl, Alt and Super make the host's shortcuts, with Shift or without.
+        {'D', shift | control, std::nullopt},
+        {'z', control, std::nullopt},
+        {'s', control, std::nullopt},
+        {'S', shift | control, std::nullopt},
+        {'r', alt, std::nullopt},
+        {'d', super, std::nullopt},
         {'Z', shift, BarKey{BarTool::redo}},
         {'E', shift, BarKey{BarTool::emphasizeHigh}},
         {'F', shift, BarKey{BarTool::highpass}},
@@ -125,7 +130,7 @@ TEST(BarBoxTools, KeysNameToolsInEitherCaseShiftedOnlyByShiftAlone)
         {'R', shift, BarKey{BarTool::sparseRandomize}},
         {'S', shift, BarKey{BarTool::sortAscending}},
         {'T', shift, BarKey{BarTool::randomWalkToZero}},
-        {'t', shift | alt, BarKey{BarTool::randomWalk}},
+        {'t', shift | alt, std::nullopt},
         {'A', shift, BarKey{BarTool::alternateSign}},
         {'P', shift, BarKey{BarTool::permute}},
         {',', 0, BarKey{BarTool::rotateBack}},

@@ -277,6 +277,25 @@ TEST_P(EditorWindow, KeysTheEditorDoesNotTakeReachTheHost)
     EXPECT_FALSE(hostHeard(r));
     EXPECT_TRUE(hostKeys.empty());
 
+    // Ctrl+S is the host's save, not the graph's sort: it reaches the host and the graph
+    // stays as it was.
+    const uint8_t control = display.keycodeOf(XKB_KEY_Control_L);
+    const uint8_t s = display.keycodeOf(XKB_KEY_s);
+    ASSERT_TRUE(control && s);
+    std::vector<double> graph(256);
+    for (Vst::ParamID id = 0; id < 256; ++id)
+        graph[id] = plugin->controller->getParamNormalized(id);
+    handler.edits.clear();
+    hostKeys.clear();
+    display.key(control, true);
+    display.key(s, true);
+    display.key(s, false);
+    display.key(control, false);
+    EXPECT_TRUE(hostHeard(s));
+    EXPECT_EQ(graphEdits(), 0);
+    for (Vst::ParamID id = 0; id < 256; ++id)
+        EXPECT_EQ(plugin->controller->getParamNormalized(id), graph[id]) << id;
+
     // A knob gives it back: the focus returns to the host's window, and the space goes there.
     at(dryKnob);
     display.click(1);

@@ -416,13 +416,19 @@ TEST_F(TextKnobTest, MiddleClicksStepBottomMiddleTopAndRoundAgain)
     EXPECT_TRUE(w.recorder.edits.empty());
 }
 
-TEST_F(TextKnobTest, TheKeyTSwitchesBetweenBottomAndTopWhileTheBoxHasTheFocus)
+TEST_F(TextKnobTest, TheKeyTSwitchesBetweenBottomAndTopWhileTheBoxHasTheFocusAndThePointer)
 {
     // A click gives the box the keyboard focus.
     w.down(onBox, kLButton);
     w.up(onBox, kLButton);
     ASSERT_EQ(w.frame->getFocusView(), box);
-    w.move(CPoint(300, 250)); // the pointer need not stay on it
+    // With the pointer elsewhere (the host's window), the key is the host's.
+    set(0.3f);
+    w.move(CPoint(300, 250));
+    EXPECT_FALSE(w.key('t'));
+    EXPECT_EQ(box->getValue(), 0.3f);
+    EXPECT_TRUE(w.recorder.edits.empty());
+    w.move(onBox);
 
     struct Case {
         float start;

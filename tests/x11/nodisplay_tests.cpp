@@ -173,6 +173,7 @@ TEST(KeyTranslation, SymbolsBecomeCharactersOrNamedKeys)
         {XKB_KEY_Z, shift | control, 'Z', 0, MODIFIER_SHIFT | MODIFIER_CONTROL},
         {XKB_KEY_t, alt, 't', 0, MODIFIER_ALTERNATE},
         {XKB_KEY_t, numLock, 't', 0, 0},
+        {XKB_KEY_s, XCB_MOD_MASK_4, 's', 0, MODIFIER_COMMAND}, // Super
         {XKB_KEY_5, 0, '5', 0, 0},
         {XKB_KEY_percent, shift, '%', 0, MODIFIER_SHIFT},
         {XKB_KEY_udiaeresis, 0, 0xFC, 0, 0},

@@ -5,6 +5,7 @@
 #include "platform/vstgui/timer.hpp"
 #include "platform/vstgui/x11/connection.hpp"
 #include "platform/vstgui/x11/frameconfig.hpp"
+#include "tests/x11/fakeembedder.hpp"
 #include "tests/x11/recordingframe.hpp"
 #include "tests/x11/testdisplay.hpp"
 #include "tests/x11/testrunloop.hpp"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
@@ -681,6 +683,224 @@ TEST_F(WindowTest, AHostThatOnlyFiresTimersStillGetsAWorkingWindow)
     frame->forget();
     EXPECT_TRUE(runLoop->timers.empty());
     EXPECT_TRUE(runLoop->events.empty());
+}
+
+} // namespace
+
+namespace {
+
+// A host window made as a GtkSocket makes it, around a frame with a view that takes keys
+// (a bar graph) and one that takes none (a knob). Under a window manager, when the run says
+// there is one, the host's top-level is managed as a DAW's plug-in window is.
+class EmbeddedKeyboard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(display.ok()) << "window tests need an X display";
+        const char* manager = std::getenv("BRIMLARK_WINDOW_MANAGER");
+        underManager = manager && *manager;
+        if (underManager) {
+            ASSERT_TRUE(TestDisplay::eventually([&] { return managerRunning(); }))
+                << "the run was to have the window manager " << manager << " on the display";
+        }
+        runLoop = owned(new TestRunLoop);
+        config.runLoop = runLoop.get();
+        const uint8_t x = display.keycodeOf(XKB_KEY_x);
+        ASSERT_NE(x, 0);
+        xKey = x;
+    }
+
+    void TearDown() override
+    {
+        if (frame)
+            frame->forget();
+    }
+
+    bool managerRunning()
+    {
+        xcb_connection_t* c = display.xcb();
+        const char name[] = "_NET_SUPPORTING_WM_CHECK";
+        auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+        if (!atom)
+            return false;
+        auto* property = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, display.root(), atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        const bool found = property && xcb_get_property_value_length(property) == 4;
+        std::free(property);
+        std::free(atom);
+        return found;
+    }
+
+    // Opens the frame in the host's socket; false if it never showed.
+    bool openIn(FakeEmbedder& host)
+    {
+        frame = new CFrame(CRect(0, 0, 300, 200), nullptr);
+        knob = new ClickView(CRect(10, 10, 110, 110), CColor(0, 0, 255));
+        knob->grabsFocus = false;
+        graph = new ClickView(CRect(150, 10, 250, 110), CColor(0, 255, 0));
+        graph->grabsFocus = false;
+        graph->setWantsFocus(true);
+        frame->addView(knob);
+        frame->addView(graph);
+        if (!frame->open(reinterpret_cast<void*>(static_cast<uintptr_t>(host.socket)),
+                         PlatformType::kX11EmbedWindowID, &config))
+            return false;
+        if (!runLoop->runUntil([&] {
+                host.pump();
+                return host.client != XCB_WINDOW_NONE && display.pixel(host.client, 60, 60) == CColor(0, 0, 255);
+            }))
+            return false;
+        // The window has read what the host told it.
+        runLoop->runFor(50ms);
+        return true;
+    }
+
+    void clickOn(FakeEmbedder& host, ClickView* view)
+    {
+        const auto [x, y] = host.socketOnScreen();
+        const size_t before = view->presses.size();
+        display.movePointer(x + int(view->getViewSize().getCenter().x), y + int(view->getViewSize().getCenter().y));
+        display.click(1);
+        ASSERT_TRUE(runLoop->runUntil([&] {
+            host.pump();
+            return view->presses.size() == before + 1;
+        }));
+        runLoop->runFor(30ms);
+        host.pump();
+    }
+
+    void type(uint8_t keycode)
+    {
+        display.key(keycode, true);
+        display.key(keycode, false);
+    }
+
+    // Runs the loop for the host until `window` has heard the key x.
+    bool hostHears(FakeEmbedder& host, xcb_window_t window)
+    {
+        return runLoop->runUntil([&] { return host.heard(window, xKey); }, 2s);
+    }
+
+    TestDisplay display;
+    SharedPointer<TestRunLoop> runLoop;
+    X11::FrameConfig config;
+    bool underManager = false;
+    uint8_t xKey = 0;
+    CFrame* frame = nullptr;
+    ClickView* knob = nullptr;
+    ClickView* graph = nullptr;
+};
+
+// The embedder keeps the keyboard on its top-level and hands the keys on; the window asks
+// it for them rather than taking the X focus, which loses to a window manager.
+TEST_F(EmbeddedKeyboard, AnXembedHostHandsTheKeysToAClickedGraphEveryTime)
+{
+    FakeEmbedder host(100, 80, 400, 300, true, true);
+    ASSERT_TRUE(host.ok());
+    ASSERT_TRUE(openIn(host));
+    host.takeFocus();
+
+    int reached = 0;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        // A knob gives the keys back: the host hears them and the graph does not.
+        ASSERT_NO_FATAL_FAILURE(clickOn(host, knob));
+        EXPECT_EQ(frame->getFocusView(), nullptr);
+        host.keys.clear();
+        type(xKey);
+        EXPECT_TRUE(hostHears(host, host.topLevel));
+        runLoop->runFor(30ms);
+        EXPECT_TRUE(graph->keys.empty());
+
+        ASSERT_NO_FATAL_FAILURE(clickOn(host, graph));
+        EXPECT_EQ(frame->getFocusView(), graph);
+        type(xKey);
+        if (runLoop->runUntil([&] {
+                host.pump();
+                return graph->keys.size() == 1;
+            }, 2s))
+            ++reached;
+        // The keyboard stayed with the host, which hands it on.
+        EXPECT_EQ(display.focus(), host.keyWindow);
+        graph->keys.clear();
+    }
+    EXPECT_EQ(reached, 10);
+    EXPECT_EQ(host.focusRequests, 10);
+
+    // The host's focus moving to a widget of its own ends the graph's keys, also when the
+    // socket has the focus again later.
+    host.focusElsewhere();
+    ASSERT_TRUE(runLoop->runUntil([&] { return frame->getFocusView() == nullptr; }, 2s));
+    host.focusSocket();
+    runLoop->runFor(30ms);
+    host.keys.clear();
+    type(xKey);
+    EXPECT_TRUE(hostHears(host, host.topLevel));
+    runLoop->runFor(50ms);
+    host.pump();
+    EXPECT_TRUE(graph->keys.empty());
+}
+
+// A host that does not speak XEMBED: the window takes the X focus on a click on the graph.
+// Whatever ends the window while it has the focus hands it on first; X alone would give it
+// to the socket, which hears no keys, or to nobody.
+using KeyboardHandOver = EmbeddedKeyboard;
+
+TEST_F(KeyboardHandOver, AWindowEndingWithTheKeyboardHandsItToTheHost)
+{
+    enum class End { close, destroy, hide, hideHost, savedGone };
+    struct Case {
+        const char* name;
+        End end;
+    };
+    for (const Case c : {Case{"closed", End::close}, Case{"destroyed", End::destroy}, Case{"hidden", End::hide},
+                         Case{"host window hidden", End::hideHost}, Case{"saved window gone", End::savedGone}}) {
+        SCOPED_TRACE(c.name);
+        // A window manager gives the focus on itself when a top-level goes with it.
+        if (c.end == End::hideHost && underManager)
+            continue;
+        FakeEmbedder host(100, 80, 400, 300, false, false);
+        ASSERT_TRUE(host.ok());
+        ASSERT_TRUE(openIn(host));
+        // The window that has the keyboard before the click: the host's own, or its main
+        // window elsewhere.
+        const bool elsewhere = c.end == End::hideHost || c.end == End::savedGone;
+        const xcb_window_t saved = elsewhere ? host.makeOther(700, 80) : host.topLevel;
+        display.setFocus(saved);
+        ASSERT_NO_FATAL_FAILURE(clickOn(host, graph));
+        ASSERT_TRUE(TestDisplay::eventually([&] { return display.focus() == host.client; }));
+
+        xcb_window_t hears = host.topLevel;
+        switch (c.end) {
+        case End::close:
+            frame->close();
+            break;
+        case End::destroy:
+            frame->forget();
+            frame = nullptr;
+            break;
+        case End::hide:
+            host.unmap(host.client);
+            break;
+        case End::hideHost:
+            host.unmap(host.topLevel);
+            hears = saved;
+            break;
+        case End::savedGone:
+            host.destroy(saved);
+            frame->close();
+            break;
+        }
+        EXPECT_TRUE(runLoop->runUntil([&] { return display.focus() == hears; }, 2s));
+        // Away from every window, so that the focus alone decides.
+        display.movePointer(1500, 950);
+        host.keys.clear();
+        type(xKey);
+        EXPECT_TRUE(hostHears(host, hears));
+        if (frame)
+            frame->forget();
+        frame = nullptr;
+    }
 }
 
 } // namespace

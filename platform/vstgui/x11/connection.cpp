@@ -73,6 +73,8 @@ bool Connection::open(IRunLoop* loop)
     }
     wakeUpAtom = internAtom("_BRIMLARK_WAKE_UP");
     embedInfoAtom = internAtom("_XEMBED_INFO");
+    embedAtom = internAtom("_XEMBED");
+    windowManagerStateAtom = internAtom("WM_STATE");
     if (xcb_cursor_context_new(connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data,
                                &cursorContext) == 0)
         cursor = xcb_cursor_load_cursor(cursorContext, "default");
@@ -251,11 +253,19 @@ void Connection::dispatch(const xcb_generic_event_t& event)
     case XCB_VISIBILITY_NOTIFY:
         target = reinterpret_cast<const xcb_visibility_notify_event_t&>(event).window;
         break;
+    case XCB_FOCUS_IN:
+    case XCB_FOCUS_OUT:
+        target = reinterpret_cast<const xcb_focus_in_event_t&>(event).event;
+        break;
     case XCB_CLIENT_MESSAGE: {
         const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
-        if (message.window == messageWindow && message.type == wakeUpAtom)
-            wakeUpSent = false;
-        return;
+        if (message.window == messageWindow) {
+            if (message.type == wakeUpAtom)
+                wakeUpSent = false;
+            return;
+        }
+        target = message.window;
+        break;
     }
     default:
         return;

@@ -47,6 +47,8 @@ public:
     // The visual description of `visual` on any screen, or null.
     xcb_visualtype_t* findVisual(xcb_visualid_t visual) const;
     xcb_atom_t xembedInfoAtom() const { return embedInfoAtom; }
+    xcb_atom_t xembedAtom() const { return embedAtom; }
+    xcb_atom_t wmStateAtom() const { return windowManagerStateAtom; }
     uint32_t defaultCursor() const { return cursor; }
     // The symbol of a key at the level the X state selects; 0 without a keyboard map.
     uint32_t keysym(uint8_t keycode, uint16_t xState) const;
@@ -95,6 +97,8 @@ private:
     bool wakeUpSent = false;
     std::vector<xcb_generic_event_t*> held;
     xcb_atom_t embedInfoAtom = XCB_ATOM_NONE;
+    xcb_atom_t embedAtom = XCB_ATOM_NONE;
+    xcb_atom_t windowManagerStateAtom = XCB_ATOM_NONE;
     xcb_cursor_context_t* cursorContext = nullptr;
     uint32_t cursor = XCB_CURSOR_NONE;
     xkb_context* keyContext = nullptr;

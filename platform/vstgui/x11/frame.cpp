@@ -34,6 +34,13 @@ constexpr int doubleClickDistance = 4;
 // Beyond this many separate rectangles one covering rectangle draws faster.
 constexpr size_t maxPendingRects = 16;
 
+// The XEMBED messages the window sends or reads.
+enum : uint32_t {
+    embedEmbeddedNotify = 0,
+    embedRequestFocus = 3,
+    embedFocusOut = 5,
+};
+
 class Frame final : public IPlatformFrame, public X11::WindowTarget {
 public:
     Frame(Connection* connection_, IPlatformFrameCallback* callback_, xcb_window_t window_, xcb_window_t parent_,
@@ -46,6 +53,13 @@ public:
 
     ~Frame() override
     {
+        // Handed on while the window still exists: gone, it leaves the focus to the socket,
+        // which hears no keys, or to nobody.
+        try {
+            if (holdsKeyboard)
+                handKeyboardOverIfLost(true);
+        } catch (...) {
+        }
         if (surface)
             cairo_surface_destroy(surface);
         xcb_destroy_window(connection->xcb(), window);
@@ -147,6 +161,12 @@ public:
         case XCB_KEY_RELEASE:
             onKey(reinterpret_cast<const xcb_key_press_event_t&>(event), (event.response_type & 0x7F) == XCB_KEY_PRESS);
             break;
+        case XCB_FOCUS_OUT:
+            onFocusOut(reinterpret_cast<const xcb_focus_out_event_t&>(event));
+            break;
+        case XCB_CLIENT_MESSAGE:
+            onEmbedMessage(reinterpret_cast<const xcb_client_message_event_t&>(event));
+            break;
         default:
             break;
         }
@@ -232,6 +252,119 @@ private:
         return !attributes || attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     }
 
+    bool shown(xcb_window_t other) const
+    {
+        xcb_connection_t* c = connection->xcb();
+        auto attributes = reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, other), nullptr));
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+
+    // The windows above this one, the root last.
+    std::vector<xcb_window_t> ancestors() const
+    {
+        xcb_connection_t* c = connection->xcb();
+        std::vector<xcb_window_t> result;
+        xcb_window_t at = window;
+        while (auto tree = reply(xcb_query_tree_reply(c, xcb_query_tree(c, at), nullptr))) {
+            if (tree->parent == XCB_WINDOW_NONE)
+                break;
+            result.push_back(tree->parent);
+            if (tree->parent == tree->root)
+                break;
+            at = tree->parent;
+        }
+        return result;
+    }
+
+    // The host's own window that the editor sits in: the one a window manager manages,
+    // else the one just below the root.
+    xcb_window_t topLevel(const std::vector<xcb_window_t>& up) const
+    {
+        xcb_connection_t* c = connection->xcb();
+        for (size_t i = 0; i + 1 < up.size(); ++i) {
+            auto property = reply(xcb_get_property_reply(
+                c, xcb_get_property(c, 0, up[i], connection->wmStateAtom(), XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+            if (property && property->type != XCB_ATOM_NONE)
+                return up[i];
+        }
+        return up.size() >= 2 ? up[up.size() - 2] : xcb_window_t(XCB_WINDOW_NONE);
+    }
+
+    // When the window is closed, or hidden with the focus on it, X reverts the focus to an
+    // ancestor or to nobody; the keyboard goes where the host hears it instead.
+    void handKeyboardOverIfLost(bool closing)
+    {
+        holdsKeyboard = false;
+        xcb_connection_t* c = connection->xcb();
+        auto focus = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        if (!focus)
+            return;
+        const std::vector<xcb_window_t> up = ancestors();
+        const bool reverted = focus->focus == XCB_WINDOW_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT ||
+                              std::find(up.begin(), up.end(), focus->focus) != up.end();
+        const bool ours = focus->focus == window;
+        if (!(closing && ours) && !(reverted && !viewable()))
+            return;
+        // The saved window, if still shown; else the host's top-level; with both hidden,
+        // whichever window the pointer is in.
+        xcb_window_t target = XCB_INPUT_FOCUS_POINTER_ROOT;
+        uint8_t revert = XCB_INPUT_FOCUS_POINTER_ROOT;
+        if (focusBefore != XCB_INPUT_FOCUS_POINTER_ROOT) {
+            const xcb_window_t host = topLevel(up);
+            if (focusBefore != XCB_WINDOW_NONE && shown(focusBefore)) {
+                target = focusBefore;
+                revert = revertBefore;
+            } else if (host != XCB_WINDOW_NONE && shown(host)) {
+                target = host;
+                revert = XCB_INPUT_FOCUS_PARENT;
+            }
+        }
+        if (xcb_generic_error_t* error =
+                xcb_request_check(c, xcb_set_input_focus_checked(c, revert, target, XCB_CURRENT_TIME))) {
+            std::free(error);
+            xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+        }
+        connection->flush();
+    }
+
+    void onFocusOut(const xcb_focus_out_event_t& out)
+    {
+        // Grabs (a host menu) lend the keyboard and give it back; pointer details are not ours.
+        if (!holdsKeyboard || out.mode != XCB_NOTIFY_MODE_NORMAL || out.detail == XCB_NOTIFY_DETAIL_INFERIOR ||
+            out.detail >= XCB_NOTIFY_DETAIL_POINTER)
+            return;
+        handKeyboardOverIfLost(false);
+    }
+
+    void onEmbedMessage(const xcb_client_message_event_t& message)
+    {
+        if (message.type != connection->xembedAtom() || message.format != 32)
+            return;
+        switch (message.data.data32[1]) {
+        case embedEmbeddedNotify:
+            embedder = message.data.data32[3] != XCB_WINDOW_NONE ? message.data.data32[3] : parent;
+            break;
+        case embedFocusOut:
+            callback->platformOnKeyboardLost();
+            break;
+        default:
+            break;
+        }
+    }
+
+    void sendEmbedMessage(uint32_t message, xcb_timestamp_t time)
+    {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = embedder;
+        event.type = connection->xembedAtom();
+        event.data.data32[0] = time;
+        event.data.data32[1] = message;
+        xcb_send_event(connection->xcb(), 0, embedder, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        connection->flush();
+    }
+
     void showAgain()
     {
         if (!hidden)
@@ -283,6 +416,12 @@ private:
 
     void takeKeyboard(xcb_timestamp_t time)
     {
+        // An embedder that speaks XEMBED keeps the focus on its own window and hands the keys
+        // on; a focus taken behind its back loses to it and to the window manager.
+        if (embedder != XCB_WINDOW_NONE) {
+            sendEmbedMessage(embedRequestFocus, time);
+            return;
+        }
         xcb_connection_t* c = connection->xcb();
         auto focus = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         if (focus && focus->focus != window) {
@@ -369,6 +508,8 @@ private:
     bool holdsKeyboard = false;
     xcb_window_t focusBefore = XCB_WINDOW_NONE;
     uint8_t revertBefore = XCB_INPUT_FOCUS_PARENT;
+    // The XEMBED embedder, once it has said that it is one.
+    xcb_window_t embedder = XCB_WINDOW_NONE;
     // Key codes whose last press a view or the editor took.
     std::bitset<256> keysTaken;
     // Expires with the window, which an event handler may close.
@@ -399,7 +540,7 @@ xcb_window_t createWindow(Connection& connection, xcb_window_t parent, const CRe
                                XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
                                XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
                                XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
-                               XCB_EVENT_MASK_VISIBILITY_CHANGE;
+                               XCB_EVENT_MASK_VISIBILITY_CHANGE | XCB_EVENT_MASK_FOCUS_CHANGE;
     uint32_t mask = XCB_CW_EVENT_MASK;
     uint32_t values[2] = {eventMask, 0};
     if (connection.defaultCursor() != XCB_CURSOR_NONE) {

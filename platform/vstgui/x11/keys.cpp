@@ -95,6 +95,9 @@ VstKeyCode translateKey(uint32_t keysym, uint16_t xState)
         code.modifier |= MODIFIER_ALTERNATE;
     if (xState & XCB_MOD_MASK_CONTROL)
         code.modifier |= MODIFIER_CONTROL;
+    // Super, as the usual keyboard maps place it.
+    if (xState & XCB_MOD_MASK_4)
+        code.modifier |= MODIFIER_COMMAND;
 
     for (const SpecialKey& key : specialKeys) {
         if (key.keysym == keysym) {

@@ -1,0 +1,278 @@
+// A host's window as a GtkSocket makes it, on a connection of its own: a top-level that
+// hears keys and a socket inside it that hears none. Speaking XEMBED, the socket tells the
+// window put into it that it is embedded, answers its focus request by taking the focus on
+// its top-level, and hands on every key the top-level hears while the socket has the focus,
+// as sent events. As GTK does, the top-level keeps the focus on a hidden child of its own,
+// so that keys reach it wherever the pointer is.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace BrimlarkTest {
+
+class FakeEmbedder {
+public:
+    enum Message : uint32_t { embeddedNotify = 0, requestFocus = 3, focusIn = 4, focusOut = 5 };
+
+    struct Key {
+        xcb_window_t window;
+        uint8_t keycode;
+        bool press;
+        uint16_t state;
+    };
+
+    // `managed`: a window manager places and decorates the top-level; otherwise it sits
+    // at (x, y) untouched.
+    FakeEmbedder(int x, int y, int width, int height, bool speaksXembed_, bool managed)
+        : speaksXembed(speaksXembed_)
+    {
+        connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection))
+            return;
+        screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        embedAtom = atom("_XEMBED");
+        topLevel = makeTopLevel(x, y, width, height, managed);
+        keyWindow = xcb_generate_id(connection);
+        const uint32_t keyEvents[] = {XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+                                      XCB_EVENT_MASK_FOCUS_CHANGE};
+        xcb_create_window(connection, 0, keyWindow, topLevel, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, keyEvents);
+        xcb_map_window(connection, keyWindow);
+        socket = xcb_generate_id(connection);
+        const uint32_t socketEvents[] = {XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, socket, topLevel, 0, 0, uint16_t(width),
+                          uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                          XCB_CW_EVENT_MASK, socketEvents);
+        xcb_map_window(connection, socket);
+        xcb_map_window(connection, topLevel);
+        xcb_flush(connection);
+        for (int attempt = 0; attempt < 300 && !shown(socket); ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ready = shown(socket);
+    }
+    ~FakeEmbedder() { xcb_disconnect(connection); }
+    FakeEmbedder(const FakeEmbedder&) = delete;
+    FakeEmbedder& operator=(const FakeEmbedder&) = delete;
+
+    bool ok() const { return ready; }
+
+    // Another top-level of the host that hears keys (a DAW's main window).
+    xcb_window_t makeOther(int x, int y)
+    {
+        const xcb_window_t window = makeTopLevel(x, y, 100, 100, false);
+        xcb_map_window(connection, window);
+        sync();
+        return window;
+    }
+
+    // Handles what reached the host since the last call.
+    void pump()
+    {
+        xcb_flush(connection);
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            handle(*event);
+            std::free(event);
+        }
+    }
+
+    // Whether `window` heard `keycode` pressed and released.
+    bool heard(xcb_window_t window, uint8_t keycode)
+    {
+        pump();
+        const auto on = [&](bool press) {
+            return std::any_of(keys.begin(), keys.end(), [&](const Key& k) {
+                return k.window == window && k.keycode == keycode && k.press == press;
+            });
+        };
+        return on(true) && on(false);
+    }
+
+    // The host's window becomes the active one.
+    void takeFocus()
+    {
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, keyWindow, XCB_CURRENT_TIME);
+        sync();
+    }
+
+    // The host moves its own focus to one of its widgets, and back to the socket.
+    void focusElsewhere()
+    {
+        socketFocused = false;
+        send(focusOut);
+    }
+    void focusSocket()
+    {
+        socketFocused = true;
+        send(focusIn);
+    }
+
+    // Where the socket's origin is on the screen, wherever a window manager put it.
+    std::pair<int, int> socketOnScreen()
+    {
+        auto* reply = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, socket, screen->root, 0, 0), nullptr);
+        std::pair<int, int> at{0, 0};
+        if (reply) {
+            at = {reply->dst_x, reply->dst_y};
+            std::free(reply);
+        }
+        return at;
+    }
+
+    void unmap(xcb_window_t window)
+    {
+        xcb_unmap_window(connection, window);
+        sync();
+    }
+    void destroy(xcb_window_t window)
+    {
+        xcb_destroy_window(connection, window);
+        sync();
+    }
+
+    bool shown(xcb_window_t window)
+    {
+        auto* reply =
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+        const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(reply);
+        return viewable;
+    }
+
+    const bool speaksXembed;
+    xcb_window_t topLevel = XCB_WINDOW_NONE;
+    xcb_window_t socket = XCB_WINDOW_NONE;
+    // Where the top-level keeps its focus; its keys count as the top-level's.
+    xcb_window_t keyWindow = XCB_WINDOW_NONE;
+    xcb_window_t client = XCB_WINDOW_NONE; // the window put into the socket
+    int focusRequests = 0;
+    bool socketFocused = false;
+    std::vector<Key> keys;
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        auto* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    }
+
+    void sync() { std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)); }
+
+    xcb_window_t makeTopLevel(int x, int y, int width, int height, bool managed)
+    {
+        const xcb_window_t window = xcb_generate_id(connection);
+        const uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE;
+        const uint32_t values[] = {managed ? 0u : 1u, events};
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, int16_t(x), int16_t(y),
+                          uint16_t(width), uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                          XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+        if (managed) {
+            // Placed where asked, and given the focus when clicked.
+            const uint32_t sizeHints[18] = {1 | 2, uint32_t(x), uint32_t(y), uint32_t(width), uint32_t(height)};
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                                XCB_ATOM_WM_SIZE_HINTS, 32, 18, sizeHints);
+            const uint32_t hints[9] = {1, 1};
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                                9, hints);
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 4,
+                                "host");
+        }
+        return window;
+    }
+
+    void send(Message message)
+    {
+        if (client == XCB_WINDOW_NONE)
+            return;
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = client;
+        event.type = embedAtom;
+        event.data.data32[0] = XCB_CURRENT_TIME;
+        event.data.data32[1] = message;
+        event.data.data32[3] = message == embeddedNotify ? socket : 0;
+        xcb_send_event(connection, 0, client, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_flush(connection);
+    }
+
+    void handle(const xcb_generic_event_t& event)
+    {
+        switch (event.response_type & 0x7F) {
+        case XCB_CREATE_NOTIFY: {
+            const auto& created = reinterpret_cast<const xcb_create_notify_event_t&>(event);
+            if (created.parent != socket || client != XCB_WINDOW_NONE)
+                break;
+            client = created.window;
+            if (speaksXembed)
+                send(embeddedNotify);
+            break;
+        }
+        case XCB_CLIENT_MESSAGE: {
+            const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
+            if (!speaksXembed || message.type != embedAtom || message.data.data32[1] != requestFocus)
+                break;
+            ++focusRequests;
+            xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, keyWindow, XCB_CURRENT_TIME);
+            socketFocused = true;
+            send(focusIn);
+            break;
+        }
+        case XCB_FOCUS_OUT:
+        case XCB_FOCUS_IN: {
+            // The toplevel losing or winning the focus takes the socket's along, as GTK does.
+            const auto& focus = reinterpret_cast<const xcb_focus_in_event_t&>(event);
+            // A window manager gives the focus to the top-level; the toolkit moves it on.
+            if (speaksXembed && focus.event == topLevel && (event.response_type & 0x7F) == XCB_FOCUS_IN &&
+                focus.mode == XCB_NOTIFY_MODE_NORMAL && focus.detail != XCB_NOTIFY_DETAIL_INFERIOR &&
+                focus.detail < XCB_NOTIFY_DETAIL_POINTER) {
+                xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, keyWindow, XCB_CURRENT_TIME);
+                xcb_flush(connection);
+                break;
+            }
+            if (!speaksXembed || focus.event != keyWindow || focus.mode != XCB_NOTIFY_MODE_NORMAL ||
+                focus.detail == XCB_NOTIFY_DETAIL_INFERIOR || focus.detail >= XCB_NOTIFY_DETAIL_POINTER)
+                break;
+            if (socketFocused)
+                send((event.response_type & 0x7F) == XCB_FOCUS_IN ? focusIn : focusOut);
+            break;
+        }
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE: {
+            const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
+            const bool press = (event.response_type & 0x7F) == XCB_KEY_PRESS;
+            // What reaches the socket's window goes to the top-level's handler too.
+            const bool onTop = key.event == keyWindow || key.event == topLevel;
+            keys.push_back({onTop || key.event == socket ? topLevel : key.event, key.detail, press, key.state});
+            if (speaksXembed && socketFocused && onTop && client != XCB_WINDOW_NONE) {
+                xcb_key_press_event_t passed = key;
+                passed.response_type = press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+                passed.event = client;
+                passed.child = XCB_WINDOW_NONE;
+                xcb_send_event(connection, 0, client, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&passed));
+                xcb_flush(connection);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    xcb_connection_t* connection = nullptr;
+    xcb_screen_t* screen = nullptr;
+    xcb_atom_t embedAtom = XCB_ATOM_NONE;
+    bool ready = false;
+};
+
+} // namespace BrimlarkTest
