@@ -3,8 +3,10 @@
 #include "gui/plugeditor.hpp"
 #include "platform/vstgui/frame.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace VSTGUI {
 
@@ -15,19 +17,39 @@ ArrayControl::ArrayControl(Steinberg::Vst::PlugEditor* editor_, const CRect& siz
 {
 }
 
-bool ArrayControl::isEcho(size_t index, double hostValue) const
+namespace {
+
+// A few float steps either side of the float nearest x: hosts round once, some twice.
+std::pair<double, double> floatSteps(double x)
 {
-    if (index >= sent.size() || std::isnan(sent[index]))
-        return false;
-    // A few steps of a float around the nearest float: hosts round once, some twice.
     constexpr int steps = 4;
-    float low = static_cast<float>(sent[index]);
+    float low = static_cast<float>(x);
     float high = low;
     for (int i = 0; i < steps; ++i) {
-        low = std::nextafter(low, -1.0f);
-        high = std::nextafter(high, 2.0f);
+        low = std::nextafter(low, -std::numeric_limits<float>::infinity());
+        high = std::nextafter(high, std::numeric_limits<float>::infinity());
     }
-    return hostValue >= low && hostValue <= high;
+    return {low, high};
+}
+
+} // namespace
+
+bool ArrayControl::isEcho(size_t index, double hostValue) const
+{
+    if (index >= sent.size() || index >= id.size() || std::isnan(sent[index]))
+        return false;
+    const auto [low, high] = floatSteps(sent[index]);
+    if (hostValue >= low && hostValue <= high)
+        return true;
+    // Ardour keeps the plain value instead: near an end of a range around zero, that is
+    // many float steps of the normalized value.
+    Steinberg::Vst::EditController* controller = editor ? editor->getController() : nullptr;
+    if (!controller)
+        return false;
+    const auto [plainLow, plainHigh] = floatSteps(controller->normalizedParamToPlain(id[index], sent[index]));
+    const double a = controller->plainParamToNormalized(id[index], plainLow);
+    const double b = controller->plainParamToNormalized(id[index], plainHigh);
+    return hostValue >= std::min(a, b) && hostValue <= std::max(a, b);
 }
 
 void ArrayControl::forgetSent(size_t index)

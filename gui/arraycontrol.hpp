@@ -50,7 +50,8 @@ public:
     // Sends every element in index order.
     void updateValue();
     // True when a value from the host is this control's own last send of element index
-    // coming back, as near as a host that keeps single precision can give it.
+    // coming back, as near as a host that keeps the normalized or the plain value in
+    // single precision can give it.
     bool isEcho(size_t index, double hostValue) const;
     // A value the host set itself: what was sent before is no longer what it holds.
     void forgetSent(size_t index);

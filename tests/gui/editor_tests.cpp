@@ -262,8 +262,8 @@ TEST_F(EditorTest, UpdatesAreShownWithinRangeAndSendNothing)
     editor->release();
 }
 
-// A host that keeps values in single precision sends the array's own edits back rounded:
-// that is no change. Anything further off, or for an element not sent, is one.
+// A host that keeps values, normalized or plain, in single precision sends the array's own
+// edits back rounded: that is no change. Anything further off, or for an element not sent, is one.
 TEST_F(EditorTest, AnArrayControlsOwnValueComingBackIsNoChange)
 {
     TestEditor* editor = openEditor();
@@ -271,6 +271,10 @@ TEST_F(EditorTest, AnArrayControlsOwnValueComingBackIsNoChange)
     bars->updateValueAt(1);
     ASSERT_EQ(performs().size(), 1u);
     const float nearest = static_cast<float>(0.2);
+    // As Ardour keeps it: the plain value in single precision, a step off.
+    const double plainStep = controller->plainParamToNormalized(
+        11, std::nextafter(static_cast<float>(controller->normalizedParamToPlain(11, 0.2)), 1e9f));
+    ASSERT_NE(plainStep, 0.2);
     struct Case {
         const char* name;
         ParamID id;
@@ -282,6 +286,7 @@ TEST_F(EditorTest, AnArrayControlsOwnValueComingBackIsNoChange)
         {"four steps up", 11, std::nextafter(std::nextafter(std::nextafter(std::nextafter(nearest, 1.f), 1.f), 1.f), 1.f),
          0.2},
         {"one step down", 11, std::nextafter(nearest, 0.f), 0.2},
+        {"the plain value a step up", 11, plainStep, 0.2},
         {"the same float for an element never sent", 12, static_cast<float>(0.3), static_cast<float>(0.3)},
         {"further off", 11, 0.2 + 1e-6, 0.2 + 1e-6},
         // The host's own value replaced what was sent: the old value is no echo any more.

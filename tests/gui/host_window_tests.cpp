@@ -354,8 +354,8 @@ TEST_P(EditorWindow, AWindowHiddenDuringADragEndsTheEditAndTheDrag)
     EXPECT_EQ(view->release(), 0u);
 }
 
-// Ardour keeps each value it is sent as a float, and its interface timer sends it back a
-// little later, rounded or a step off. Undo must still land on the states the graph
+// A host keeps each value it is sent as a float, normalized or plain (as Ardour does), and
+// sends it back a little later, rounded or a step off. Undo must still land on the states the graph
 // recorded, exactly; a preset loaded between edits is a state of its own.
 TEST_P(EditorWindow, UndoInAGraphIsNotMisledByAHostThatEchoesEveryEdit)
 {
@@ -396,10 +396,14 @@ TEST_P(EditorWindow, UndoInAGraphIsNotMisledByAHostThatEchoesEveryEdit)
         for (; echoed < handler.edits.size(); ++echoed)
             if (handler.edits[echoed].kind == Edit::perform)
                 latest[handler.edits[echoed].id] = handler.edits[echoed].value;
+        IEditController* controller = plugin->controller.get();
         for (const auto& [id, value] : latest) {
             const float nearest = static_cast<float>(value);
-            plugin->controller->setParamNormalized(id, nearest);
-            plugin->controller->setParamNormalized(id, std::nextafter(nearest, nearest < 0.5f ? 1.f : 0.f));
+            controller->setParamNormalized(id, nearest);
+            controller->setParamNormalized(id, std::nextafter(nearest, nearest < 0.5f ? 1.f : 0.f));
+            // Ardour keeps the plain value as a float, and its timer sends it back a step off.
+            const float plain = static_cast<float>(controller->normalizedParamToPlain(id, value));
+            controller->setParamNormalized(id, controller->plainParamToNormalized(id, std::nextafter(plain, 2.f)));
         }
         runLoop.runFor(50ms);
     };
@@ -489,7 +493,12 @@ TEST_P(EditorWindow, UndoInAGraphIsNotMisledByAHostThatEchoesEveryEdit)
         {"a click, which takes the keys", [&] { click(10, 0.5); }, false},
         {"a stroke", [&] { stroke(40, 120); }, false},
         {"z", [&] { undo(false); }, true},
-        {"r", [&] { tool(r); }, false},
+        {"r from bar 5, values near both ends among them",
+         [&] {
+             pointer(bar(5, 0.5));
+             tool(r);
+         },
+         false},
         {"z after r", [&] { undo(false); }, true},
         {"Shift+z", [&] { undo(true); }, true},
         {"z", [&] { undo(false); }, true},
