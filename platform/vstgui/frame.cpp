@@ -257,7 +257,7 @@ CMouseEventResult CFrame::platformOnMouseDown(CPoint& where, const CButtonState&
 {
     SharedPointer<CFrame> keep(this);
     const CView* focusBefore = focusView.get();
-    // A second button during a gesture goes to the view that holds it and changes no focus.
+    // A second button during a gesture is nobody's (the views swallow it) and changes no focus.
     const bool duringGesture = mouseDownView != nullptr;
     pressWantsKeys = false;
     lastPointer = where;

@@ -59,8 +59,8 @@ public:
     bool open(void* parent, const PlatformType& type = PlatformType::kDefaultNative,
               IPlatformFrameConfig* config = nullptr);
     // Ends the gesture in progress as a release, removes every view and lets the native
-    // window go. Unlike forget, the frame object stays alive; its owner still gives back its
-    // reference.
+    // window go. Unlike forget, the frame object stays alive; its owner still gives back
+    // its reference.
     void close();
     bool isOpen() const { return platformFrame != nullptr; }
     IPlatformFrame* getPlatformFrame() const { return platformFrame.get(); }
