@@ -49,6 +49,12 @@ public:
     void updateValueAt(size_t index);
     // Sends every element in index order.
     void updateValue();
+    // True when a value from the host is this control's own last send of element index
+    // coming back, as near as a host that keeps the normalized or the plain value in
+    // single precision can give it.
+    bool isEcho(size_t index, double hostValue) const;
+    // A value the host set itself: what was sent before is no longer what it holds.
+    void forgetSent(size_t index);
 
     EditorLink editor;
     std::vector<uint32_t> id;
@@ -56,6 +62,9 @@ public:
     std::vector<double> defaultValue;
 
 protected:
+    // The last value sent for each element; NaN while nothing is outstanding.
+    std::vector<double> sent;
+
     ArrayControl(const ArrayControl&) = default;
     ~ArrayControl() noexcept override = default;
 };

@@ -96,20 +96,33 @@ void PlugEditor::updateUI(ParamID id, ParamValue value)
     // The controller's parameter refuses a NaN; the window keeps its value as well.
     if (std::isnan(value))
         return;
+    // A host may send an unchanged value many times a second: only a change is drawn.
     if (const auto single = controlMap.find(id); single != controlMap.end()) {
-        single->second->setValueNormalized(static_cast<float>(value));
-        single->second->invalid();
+        VSTGUI::CControl* control = single->second;
+        const float before = control->getValue();
+        control->setValueNormalized(static_cast<float>(value));
+        if (control->getValue() != before)
+            control->invalid();
         return;
     }
     const auto element = arrayControlMap.find(id);
     if (element == arrayControlMap.end())
         return;
     VSTGUI::ArrayControl* control = element->second;
-    if (!control->id.empty()) {
-        const uint32 index = id - control->id[0];
-        if (index < control->value.size())
-            control->value[index] = std::clamp(value, 0.0, 1.0);
+    const uint32 index = control->id.empty() ? 0 : id - control->id[0];
+    if (control->id.empty() || index >= control->value.size()) {
+        control->invalid();
+        return;
     }
+    // The host keeps what it is sent in single precision and sends that back: taken for
+    // a change, it would be recorded for undo in place of the exact value.
+    if (control->isEcho(index, value))
+        return;
+    const double shown = std::clamp(value, 0.0, 1.0);
+    control->forgetSent(index);
+    if (control->value[index] == shown)
+        return;
+    control->value[index] = shown;
     control->invalid();
 }
 
@@ -138,6 +151,9 @@ void PlugEditor::addToArrayControlMap(VSTGUI::ArrayControl* control)
         entry->second = control;
     }
     if (old && old != control) {
+        // A copy of the released control shares its link and would outlive this editor.
+        if (old->editor == this)
+            old->editor = nullptr;
         // The released control's element entries would point at nothing.
         for (auto it = arrayControlMap.begin(); it != arrayControlMap.end();)
             it = it->second == old ? arrayControlMap.erase(it) : std::next(it);

@@ -44,7 +44,12 @@ bool CFrame::open(void* parent, const PlatformType& type, IPlatformFrameConfig* 
 
 void CFrame::close()
 {
-    // The view holding the press ends its edit while it can still reach the editor.
+    // The view holding the press ends its gesture while it can still reach the editor, as
+    // when the host hides the window: a release where the pointer was, keeping what it set.
+    Brimlark::guarded("ending a gesture", kMouseEventNotHandled, [&] {
+        CPoint where = lastPointer;
+        return mouseDownView ? CViewContainer::onMouseUp(where, mouseDownButtons) : kMouseEventNotHandled;
+    });
     Brimlark::guarded("cancelling a gesture", kMouseEventNotHandled, [&] { return onMouseCancel(); });
     focusView = nullptr;
     mouseViews.clear();
@@ -252,10 +257,10 @@ CMouseEventResult CFrame::platformOnMouseDown(CPoint& where, const CButtonState&
 {
     SharedPointer<CFrame> keep(this);
     const CView* focusBefore = focusView.get();
-    // A second button during a gesture goes to the view that holds it and changes no focus.
+    // A second button during a gesture is nobody's (the views swallow it) and changes no focus.
     const bool duringGesture = mouseDownView != nullptr;
     pressWantsKeys = false;
-    pressButtons = buttons;
+    lastPointer = where;
     const CPoint at = where;
     const CMouseEventResult result = guarded("a mouse press", kMouseEventNotHandled, [&] {
         for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers)) {
@@ -286,10 +291,12 @@ CMouseEventResult CFrame::platformOnMouseMoved(CPoint& where, const CButtonState
 {
     SharedPointer<CFrame> keep(this);
     return guarded("a mouse move", kMouseEventNotHandled, [&] {
-        // No button held, yet a view holds the press: its release went elsewhere (the host
-        // hid the window during the drag). It ends where the pointer was last seen, and
-        // the pointer only hovers again.
-        if (mouseDownView && (buttons.getButtonState() & (kLButton | kMButton | kRButton)) == 0)
+        // The gesture's button no longer held, yet a view holds the press: its release went
+        // elsewhere (the host hid the window during the drag). It ends where the pointer
+        // was last seen, and the pointer only hovers again.
+        constexpr int32_t reported = kLButton | kMButton | kRButton;
+        const int32_t gesture = (mouseDownButtons & reported) ? (mouseDownButtons & reported) : reported;
+        if (mouseDownView && (buttons.getButtonState() & gesture) == 0)
             platformOnPressLost();
         lastPointer = where;
         if (CRect(0, 0, getWidth(), getHeight()).pointInside(where))
@@ -311,6 +318,9 @@ CMouseEventResult CFrame::platformOnMouseUp(CPoint& where, const CButtonState& b
     return guarded("a mouse release", kMouseEventNotHandled, [&] {
         lastPointer = where;
         const CMouseEventResult result = CViewContainer::onMouseUp(where, buttons);
+        // Another button's release: the gesture goes on, and nothing is entered or exited.
+        if (mouseDownView)
+            return result;
         if (pointerLeftWhileCaptured) {
             pointerLeftWhileCaptured = false;
             exitMouseViews(0, where, buttons);
@@ -339,7 +349,7 @@ void CFrame::platformOnPressLost()
     if (!mouseDownView)
         return;
     CPoint where = lastPointer;
-    platformOnMouseUp(where, pressButtons);
+    platformOnMouseUp(where, CButtonState(mouseDownButtons));
 }
 
 void CFrame::platformOnKeyboardLost()

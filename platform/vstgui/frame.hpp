@@ -58,9 +58,9 @@ public:
     // window system cannot make one or the frame is already open.
     bool open(void* parent, const PlatformType& type = PlatformType::kDefaultNative,
               IPlatformFrameConfig* config = nullptr);
-    // Cancels the gesture in progress, removes every view and lets the native window
-    // go. Unlike forget, the frame object stays alive; its owner still gives back its
-    // reference.
+    // Ends the gesture in progress as a release, removes every view and lets the native
+    // window go. Unlike forget, the frame object stays alive; its owner still gives back
+    // its reference.
     void close();
     bool isOpen() const { return platformFrame != nullptr; }
     IPlatformFrame* getPlatformFrame() const { return platformFrame.get(); }
@@ -129,7 +129,6 @@ private:
     SharedPointer<CView> focusView;
     bool pressWantsKeys = false;
     CPoint lastPointer;
-    CButtonState pressButtons;
     // The window reported the pointer gone while a view held the press.
     bool pointerLeftWhileCaptured = false;
 };

@@ -295,7 +295,14 @@ CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState&
     CPoint local = where;
     local.offsetInverse(getChildOrigin());
     if (mouseDownView) {
+        const int32_t gesture = mouseDownButtons & kButtonMask;
+        const int32_t now = buttons.getButtonState() & kButtonMask;
+        // Another button while the gesture's own is still down belongs to nobody.
+        if (gesture != 0 && (now & gesture) == gesture && now != gesture)
+            return kMouseEventHandled;
+        // Otherwise the gesture's release went elsewhere, and the view hears of a new press.
         SharedPointer<CView> view = mouseDownView;
+        mouseDownButtons = buttons.getButtonState();
         return view->onMouseDown(local, buttons);
     }
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
@@ -307,8 +314,10 @@ CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState&
                 f->setFocusView(view);
         const CMouseEventResult result = view->onMouseDown(local, buttons);
         // Only a view still in this container can take the gesture.
-        if (result == kMouseEventHandled && isChild(view))
+        if (result == kMouseEventHandled && isChild(view)) {
             mouseDownView = view;
+            mouseDownButtons = buttons.getButtonState();
+        }
         return result;
     }
     return kMouseEventNotHandled;
@@ -318,6 +327,10 @@ CMouseEventResult CViewContainer::onMouseUp(CPoint& where, const CButtonState& b
 {
     if (!mouseDownView)
         return kMouseEventNotHandled;
+    // Only the release of a button the gesture began with ends it.
+    const int32_t released = buttons.getButtonState() & kButtonMask;
+    if (released != 0 && (released & mouseDownButtons) == 0)
+        return kMouseEventHandled;
     CPoint local = where;
     local.offsetInverse(getChildOrigin());
     SharedPointer<CView> view = std::move(mouseDownView);

@@ -171,6 +171,8 @@ protected:
 
     std::vector<SharedPointer<CView>> children;
     SharedPointer<CView> mouseDownView;
+    // The buttons of the press that began the gesture of mouseDownView.
+    int32_t mouseDownButtons = 0;
     CColor backgroundColor{0, 0, 0, 0};
 };
 

@@ -360,6 +360,8 @@ public:
             EXPECT_NEAR(got[i].value, expected[i].value, lineTolerance) << "edit " << i;
         }
     }
+    // Shows the copy working alone once the editor has gone.
+    void copyOutlivesEditor(const SharedPointer<Box>& copy);
     // The host's parameters follow what the box sent.
     double hostValue(size_t bar) const { return controller->getParamNormalized(firstId + ParamID(bar)); }
 
@@ -651,6 +653,28 @@ TEST_F(BoxInEditor, ShiftedToolsAreTypedAsTheX11LayerReportsThem)
     EXPECT_FALSE(key('d'));
 }
 
+// Another button during a stroke belongs to nobody: the stroke goes on, and it is recorded
+// once, at the release of the button that drew it.
+TEST_F(BoxInEditor, ASecondButtonDuringAStrokeNeitherEndsNorRecordsIt)
+{
+    for (const int32_t other : {kRButton, kMButton}) {
+        SCOPED_TRACE(other);
+        box->value = start;
+        box->undoValue = UndoRing(start);
+        press(at(1, 0));
+        move(at(3, 1), kLButton);
+        press(at(3, 1), kLButton | other);
+        release(at(3, 1), other);
+        EXPECT_EQ(box->undoValue.snapshots().back(), start) << "nothing recorded mid-stroke";
+        move(at(5, 0), kLButton);
+        release(at(5, 0));
+        EXPECT_EQ(box->value[5], 1) << "the stroke went on";
+        EXPECT_EQ(box->undoValue.snapshots().back(), box->value);
+        EXPECT_TRUE(key('z'));
+        EXPECT_EQ(box->value, start);
+    }
+}
+
 // A gesture the frame ends by closing, as when the host closes the window mid-drag:
 // what it drew reaches the host, each bar inside its own edit, and it is recorded.
 TEST_F(BoxInEditor, ClosingTheWindowDuringAGestureSendsWhatItDrew)
@@ -819,12 +843,29 @@ TEST_F(BoxInEditor, UndoAndRedoComeBackToChangesMadeOutsideTheBox)
 }
 
 // The copy the kit may make of a box: after its editor is gone it sends to nobody, and
-// draws with colours and fonts of its own.
+// draws with colours and fonts of its own. So does a copy of a box that the editor
+// replaced when it opened again.
 TEST_F(BoxInEditor, ACopyOutlivesItsEditorSafely)
 {
-    auto* d4 = static_cast<Box*>(editor->arrayControlOwners.at(848));
-    auto copy = owned(static_cast<Box*>(d4->newCopy()));
-    EXPECT_EQ(copy->editor.get(), static_cast<Steinberg::Vst::PlugEditor*>(editor));
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "a copy of a replaced box" : "a copy of the shown box");
+        TearDown();
+        SetUp();
+        handler.menu = nullptr;
+        auto* d4 = static_cast<Box*>(editor->arrayControlOwners.at(848));
+        auto copy = owned(static_cast<Box*>(d4->newCopy()));
+        EXPECT_EQ(copy->editor.get(), static_cast<Steinberg::Vst::PlugEditor*>(editor));
+        if (replaced) {
+            editor->close();
+            ASSERT_TRUE(editor->open(nullptr));
+            ASSERT_NE(editor->arrayControlOwners.at(848), d4);
+        }
+        copyOutlivesEditor(copy);
+    }
+}
+
+void BoxInEditor::copyOutlivesEditor(const SharedPointer<Box>& copy)
+{
     const Palette colours = editor->palette;
 
     editor->close();

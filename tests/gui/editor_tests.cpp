@@ -230,7 +230,7 @@ TEST_F(EditorTest, UpdatesAreShownWithinRangeAndSendNothing)
     };
     // A NaN, which the controller's parameter refuses, is not shown either.
     for (const Case& c : {Case{0.25, 0.25f, 1}, Case{nan, 0.25f, 0}, Case{1.7, 1.f, 1}, Case{nan, 1.f, 0},
-                          Case{-0.2, 0.f, 1}, Case{1.0, 1.f, 1}}) {
+                          Case{-0.2, 0.f, 1}, Case{1.0, 1.f, 1}, Case{1.0, 1.f, 0}, Case{1.3, 1.f, 0}}) {
         SCOPED_TRACE(c.sent);
         const int knobRedraws = editor->knob->invalidations;
         const int barRedraws = editor->bars->invalidations;
@@ -259,6 +259,48 @@ TEST_F(EditorTest, UpdatesAreShownWithinRangeAndSendNothing)
     EXPECT_EQ(editor->bars->invalidations, barRedraws + 1);
 
     EXPECT_TRUE(handler.edits.empty());
+    editor->release();
+}
+
+// A host that keeps values, normalized or plain, in single precision sends the array's own
+// edits back rounded: that is no change. Anything further off, or for an element not sent, is one.
+TEST_F(EditorTest, AnArrayControlsOwnValueComingBackIsNoChange)
+{
+    TestEditor* editor = openEditor();
+    TestArray* bars = editor->bars;
+    bars->updateValueAt(1);
+    ASSERT_EQ(performs().size(), 1u);
+    const float nearest = static_cast<float>(0.2);
+    // As Ardour keeps it: the plain value in single precision, a step off.
+    const double plainStep = controller->plainParamToNormalized(
+        11, std::nextafter(static_cast<float>(controller->normalizedParamToPlain(11, 0.2)), 1e9f));
+    ASSERT_NE(plainStep, 0.2);
+    struct Case {
+        const char* name;
+        ParamID id;
+        double sent;
+        double shown;
+    };
+    const Case cases[] = {
+        {"the nearest float", 11, nearest, 0.2},
+        {"four steps up", 11, std::nextafter(std::nextafter(std::nextafter(std::nextafter(nearest, 1.f), 1.f), 1.f), 1.f),
+         0.2},
+        {"one step down", 11, std::nextafter(nearest, 0.f), 0.2},
+        {"the plain value a step up", 11, plainStep, 0.2},
+        {"the same float for an element never sent", 12, static_cast<float>(0.3), static_cast<float>(0.3)},
+        {"further off", 11, 0.2 + 1e-6, 0.2 + 1e-6},
+        // The host's own value replaced what was sent: the old value is no echo any more.
+        {"the nearest float again", 11, nearest, nearest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int redraws = bars->invalidations;
+        const double before = bars->value[c.id - 10];
+        editor->updateUI(c.id, c.sent);
+        EXPECT_EQ(bars->value[c.id - 10], c.shown);
+        EXPECT_EQ(bars->invalidations, redraws + (c.shown != before ? 1 : 0));
+    }
+    EXPECT_EQ(performs().size(), 1u);
     editor->release();
 }
 

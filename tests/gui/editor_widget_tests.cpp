@@ -149,6 +149,66 @@ TEST_F(EditorWidgets, EveryOtherGestureIsOneEditToo)
     EXPECT_EQ(a->shown(855), 1.f);
 }
 
+// A second button pressed and let go during a drag: the drag goes on in the same edit,
+// and only the release of the left button ends it.
+TEST_F(EditorWidgets, ASecondButtonDuringAKnobDragNeitherEndsNorRestartsIt)
+{
+    WidgetEditor* a = editors[0];
+    const CPoint at = centre(WidgetEditor::knobRect);
+    for (const int32_t other : {kRButton, kMButton}) {
+        SCOPED_TRACE(other);
+        host.edits().clear();
+        down(a, at, kLButton);
+        move(a, at - CPoint(0, 10), kLButton);
+        down(a, at - CPoint(0, 10), kLButton | other);
+        up(a, at - CPoint(0, 10), other);
+        const size_t beforeMoving = host.edits().size();
+        move(a, at - CPoint(0, 30), kLButton);
+        EXPECT_GT(host.edits().size(), beforeMoving) << "the drag goes on";
+        up(a, at - CPoint(0, 30), kLButton);
+        expectOneEdit(host.edits(), WidgetEditor::knobId);
+        EXPECT_EQ(host.controller->getParamNormalized(WidgetEditor::knobId), double(a->shown(WidgetEditor::knobId)));
+    }
+}
+
+// The host hides the window during a drag (the release is lost) or removes the view: either
+// way the drag ends as a release, keeping what it set, in one edit.
+TEST_F(EditorWidgets, ClosingDuringADragEndsItAsHidingTheWindowDoes)
+{
+    WidgetEditor* a = editors[0];
+    struct Widget {
+        const char* name;
+        Vst::ParamID id;
+        CPoint at;
+    };
+    for (const Widget w : {Widget{"knob", WidgetEditor::knobId, centre(WidgetEditor::knobRect)},
+                           Widget{"number box", 853, centre(WidgetEditor::boxRect(853))}}) {
+        SCOPED_TRACE(w.name);
+        std::vector<Edit> edits[2];
+        float shown[2] = {};
+        for (int path = 0; path < 2; ++path) {
+            host.controller->setParamNormalized(w.id, 0.5);
+            host.edits().clear();
+            down(a, w.at, kLButton);
+            move(a, w.at - CPoint(0, 10), kLButton);
+            move(a, w.at - CPoint(0, 20), kLButton);
+            if (path == 0) {
+                a->getFrame()->platformOnPressLost();
+            } else {
+                EXPECT_EQ(a->removed(), kResultOk);
+                a->openHeadless();
+            }
+            edits[path] = host.edits();
+            shown[path] = a->shown(w.id);
+            expectOneEdit(edits[path], w.id);
+            EXPECT_NE(shown[path], 0.5f) << (path == 0 ? "hidden" : "closed");
+            EXPECT_EQ(host.controller->getParamNormalized(w.id), double(shown[path]));
+        }
+        EXPECT_EQ(edits[0], edits[1]);
+        EXPECT_EQ(shown[0], shown[1]);
+    }
+}
+
 struct FakeBarBox {
     void setViewRange(double, double) {}
     void remember() {}

@@ -9,8 +9,11 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 
 using namespace TestHost;
@@ -364,6 +367,179 @@ TEST_P(EditorWindow, AWindowHiddenDuringADragEndsTheEditAndTheDrag)
     EXPECT_EQ(std::count_if(handler.edits.begin(), handler.edits.end(),
                             [](const Edit& e) { return e.kind == Edit::begin; }),
               1);
+
+    ASSERT_NO_FATAL_FAILURE(remove(view));
+    view->setFrame(nullptr);
+    EXPECT_EQ(view->release(), 0u);
+}
+
+// A host keeps each value it is sent as a float, normalized or plain (as Ardour does), and
+// sends it back a little later, rounded or a step off. Undo must still land on the states the graph
+// recorded, exactly; a preset loaded between edits is a state of its own.
+TEST_P(EditorWindow, UndoInAGraphIsNotMisledByAHostThatEchoesEveryEdit)
+{
+    IPlugView* view = plugin->controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    view->setFrame(&plugFrame);
+    ASSERT_NO_FATAL_FAILURE(attach(view));
+    const xcb_window_t editorWindow = child();
+    constexpr ParamID first = 256; // InnerFeed, from the layout: 512 by 180 at (430, 230)
+    constexpr size_t bars = 256;
+    auto bar = [](size_t i, double down) { return VSTGUI::CPoint(430 + 2.0 * i + 1, 230 + down * 180); };
+    auto pointer = [&](VSTGUI::CPoint p) {
+        display.movePointer(20 + int(p.x), 20 + int(p.y));
+        runLoop.runFor(20ms);
+    };
+
+    using Values = std::vector<double>;
+    // What the host was last sent for each bar (or loaded), the states to compare with.
+    Values host(bars);
+    for (size_t i = 0; i < bars; ++i)
+        host[i] = plugin->controller->getParamNormalized(first + ParamID(i));
+    size_t seen = 0;
+    size_t echoed = 0;
+    auto follow = [&] {
+        for (; seen < handler.edits.size(); ++seen) {
+            const Edit& e = handler.edits[seen];
+            if (e.kind == Edit::perform && e.id >= first && e.id < first + bars)
+                host[e.id - first] = e.value;
+        }
+    };
+    auto performs = [&] {
+        return size_t(std::count_if(handler.edits.begin() + long(seen), handler.edits.end(),
+                                    [&](const Edit& e) { return e.kind == Edit::perform && e.id >= first; }));
+    };
+    auto echo = [&] {
+        runLoop.runFor(150ms);
+        std::map<ParamID, double> latest;
+        for (; echoed < handler.edits.size(); ++echoed)
+            if (handler.edits[echoed].kind == Edit::perform)
+                latest[handler.edits[echoed].id] = handler.edits[echoed].value;
+        IEditController* controller = plugin->controller.get();
+        for (const auto& [id, value] : latest) {
+            const float nearest = static_cast<float>(value);
+            controller->setParamNormalized(id, nearest);
+            controller->setParamNormalized(id, std::nextafter(nearest, nearest < 0.5f ? 1.f : 0.f));
+            // Ardour keeps the plain value as a float, and its timer sends it back a step off.
+            const float plain = static_cast<float>(controller->normalizedParamToPlain(id, value));
+            controller->setParamNormalized(id, controller->plainParamToNormalized(id, std::nextafter(plain, 2.f)));
+        }
+        runLoop.runFor(50ms);
+    };
+    // The graph's ring of four states, as the graph keeps it.
+    std::vector<Values> ring(4, host);
+    auto push = [&](const Values& v) {
+        std::rotate(ring.begin(), ring.begin() + 1, ring.end());
+        ring.back() = v;
+    };
+    auto keepOutside = [&] {
+        if (host != ring.back())
+            push(host);
+    };
+
+    const uint8_t z = display.keycodeOf(XKB_KEY_z);
+    const uint8_t r = display.keycodeOf(XKB_KEY_r);
+    const uint8_t shift = display.keycodeOf(XKB_KEY_Shift_L);
+    ASSERT_TRUE(z && r && shift);
+    auto type = [&](uint8_t keycode, bool shifted) {
+        if (shifted)
+            display.key(shift, true);
+        display.key(keycode, true);
+        display.key(keycode, false);
+        if (shifted)
+            display.key(shift, false);
+        EXPECT_TRUE(runLoop.runUntil([&] { return performs() >= bars; })) << "every bar sent";
+        runLoop.runFor(30ms);
+        follow();
+    };
+    // A press records what the host changed; its release sends every bar.
+    auto release = [&] {
+        runLoop.runFor(50ms);
+        const size_t before = performs();
+        display.button(1, false);
+        EXPECT_TRUE(runLoop.runUntil([&] { return performs() >= before + bars; }));
+        runLoop.runFor(30ms);
+        follow();
+        push(host);
+    };
+    auto click = [&](size_t i, double down) {
+        keepOutside();
+        pointer(bar(i, down));
+        display.button(1, true);
+        release();
+    };
+    auto stroke = [&](size_t from, size_t to) {
+        keepOutside();
+        pointer(bar(from, 0.2));
+        display.button(1, true);
+        for (size_t i = from; i <= to; i += 8)
+            pointer(bar(i, 0.2 + 0.6 * double(i - from) / double(to - from)));
+        release();
+    };
+    auto undo = [&](bool redo) {
+        keepOutside();
+        if (redo)
+            std::rotate(ring.begin(), ring.begin() + 1, ring.end());
+        else
+            std::rotate(ring.begin(), ring.end() - 1, ring.end());
+        type(z, redo);
+    };
+    auto tool = [&](uint8_t keycode) {
+        keepOutside();
+        type(keycode, false);
+        push(host);
+    };
+    // A preset as Ardour loads one: the processor's state, then the controller's.
+    auto preset = [&] {
+        std::vector<uint8> bytes = saveState(plugin->component.get());
+        ASSERT_EQ(bytes.size(), 869u * 8 + 8u * 4);
+        for (size_t i = 0; i < bars; ++i) {
+            const double v = 0.05 + 0.0031 * double(i);
+            std::memcpy(bytes.data() + (first + i) * 8, &v, 8);
+            host[i] = v;
+        }
+        ASSERT_EQ(loadState(plugin->component.get(), bytes), kResultOk);
+        ASSERT_EQ(loadControllerState(plugin->controller.get(), bytes), kResultOk);
+        runLoop.runFor(50ms);
+    };
+
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        bool undoes;
+    };
+    const Step steps[] = {
+        {"a click, which takes the keys", [&] { click(10, 0.5); }, false},
+        {"a stroke", [&] { stroke(40, 120); }, false},
+        {"z", [&] { undo(false); }, true},
+        {"r from bar 5, values near both ends among them",
+         [&] {
+             pointer(bar(5, 0.5));
+             tool(r);
+         },
+         false},
+        {"z after r", [&] { undo(false); }, true},
+        {"Shift+z", [&] { undo(true); }, true},
+        {"z", [&] { undo(false); }, true},
+        {"z again", [&] { undo(false); }, true},
+        {"a preset", [&] { preset(); }, false},
+        {"a click after the preset", [&] { click(200, 0.1); }, false},
+        {"z back to the preset", [&] { undo(false); }, true},
+        {"z back before the preset", [&] { undo(false); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        if (step.undoes) {
+            EXPECT_EQ(host, ring.back()) << "the recorded state, exactly";
+        }
+        if (std::string(step.name) == "a click, which takes the keys") {
+            ASSERT_TRUE(runLoop.runUntil([&] { return display.focus() == editorWindow; }));
+        }
+        echo();
+    }
+    // Not only the same state over and over: the walk went through four of them.
+    EXPECT_NE(ring[0], ring[3]);
 
     ASSERT_NO_FATAL_FAILURE(remove(view));
     view->setFrame(nullptr);

@@ -123,8 +123,11 @@ struct EditorWindow {
             return ::testing::AssertionFailure() << "setFrame refused";
         if (view->attached(windowArgument(parent), kPlatformTypeX11EmbedWindowID) != kResultTrue)
             return ::testing::AssertionFailure() << "attached refused";
-        // The first picture is there once the Time box's frame shows.
-        if (!session.pumpUntil([&] { return pixel(430, 100) == VSTGUI::CColor(0, 0, 0); }))
+        // The first picture is there once the Time box's frame shows on the drawn background
+        // (a window not yet drawn reads black too).
+        if (!session.pumpUntil([&] {
+                return pixel(430, 100) == VSTGUI::CColor(0, 0, 0) && pixel(395, 325) != VSTGUI::CColor(0, 0, 0);
+            }))
             return ::testing::AssertionFailure() << "the window never showed the layout";
         return ::testing::AssertionSuccess();
     }

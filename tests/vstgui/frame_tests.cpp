@@ -223,6 +223,43 @@ TEST_F(FrameTest, TheViewHoldingThePressHearsOfTheExitOnlyAtTheRelease)
     }
 }
 
+// Another button pressed and let go during a drag neither reaches the view nor ends the
+// drag; only the release of the button that began it does, also for a view in a container.
+TEST_F(FrameTest, OnlyTheReleaseOfTheButtonThatBeganAGestureEndsIt)
+{
+    open();
+    auto box = new CViewContainer(CRect(0, 0, 60, 60));
+    frame->addView(box);
+    add("a", CRect(0, 0, 50, 50), box);
+    add("b", CRect(100, 0, 150, 50));
+    struct Case {
+        int32_t began;
+        int32_t other;
+    };
+    for (const Case c : {Case{kLButton, kRButton}, Case{kLButton, kMButton}, Case{kMButton, kLButton},
+                         Case{kLButton | kShift, kRButton}}) {
+        SCOPED_TRACE(std::to_string(c.began) + " then " + std::to_string(c.other));
+        move(CPoint(10, 10));
+        log.clear();
+        down(CPoint(10, 10), c.began);
+        move(CPoint(120, 20), c.began);
+        EXPECT_EQ(down(CPoint(120, 20), c.began | c.other), kMouseEventHandled);
+        up(CPoint(120, 20), c.other);
+        move(CPoint(130, 30), c.began);
+        up(CPoint(130, 30), c.began);
+        EXPECT_EQ(log, (Log{"a down (10,10)", "a moved (120,20)", "a moved (130,30)", "a up (130,30)",
+                            "a exited (130,30)", "b entered (130,30)"}));
+        CPoint away(300, 90);
+        frame->platformOnMouseExited(away, 0);
+    }
+    // A move without the gesture's button, though with another: its release went elsewhere.
+    log.clear();
+    down(CPoint(10, 10), kLButton);
+    down(CPoint(12, 12), kLButton | kRButton);
+    move(CPoint(14, 14), kRButton);
+    EXPECT_EQ(log, (Log{"a down (10,10)", "a up (12,12)", "a entered (12,12)", "a moved (14,14)"}));
+}
+
 TEST_F(FrameTest, APressThatNeedsNoMovesTakesNoCapture)
 {
     open();
@@ -370,18 +407,21 @@ TEST_F(FrameTest, RemovingTheFocusViewClearsTheFocus)
 }
 
 // A window closed in the middle of a drag: the view holding the press ends its gesture
-// (and with it the host's edit) while it is still in the frame.
-TEST_F(FrameTest, AViewLeavingDuringItsGestureIsCancelledFirst)
+// (and with it the host's edit) while it is still in the frame. Closing ends it as hiding
+// the window does, where the pointer was; a view taken away alone is cancelled.
+TEST_F(FrameTest, AViewLeavingDuringItsGestureEndsItFirst)
 {
     open();
     struct Case {
         const char* name;
         std::function<void(CView* pressed, CViewContainer* box)> leave;
+        Log expected;
     };
     const Case cases[] = {
-        {"the frame closes", [this](CView*, CViewContainer*) { frame->close(); }},
-        {"the view is removed", [](CView* pressed, CViewContainer* box) { box->removeView(pressed); }},
-        {"its container is removed", [this](CView*, CViewContainer* box) { frame->removeView(box); }},
+        {"the frame closes", [this](CView*, CViewContainer*) { frame->close(); }, {"a up (20,20)"}},
+        {"the view is removed", [](CView* pressed, CViewContainer* box) { box->removeView(pressed); }, {"a cancel"}},
+        {"its container is removed", [this](CView*, CViewContainer* box) { frame->removeView(box); },
+         {"a cancel"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,7 +432,7 @@ TEST_F(FrameTest, AViewLeavingDuringItsGestureIsCancelledFirst)
         move(CPoint(120, 20), kLButton);
         log.clear();
         c.leave(pressed, box);
-        EXPECT_EQ(log, (Log{"a cancel"}));
+        EXPECT_EQ(log, c.expected);
         frame->removeAll();
         // Nothing is left holding the press.
         log.clear();

@@ -11,6 +11,7 @@
 #include "tests/x11/testrunloop.hpp"
 
 #include <gtest/gtest.h>
+#include <xcb/render.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <cstdlib>
@@ -399,6 +400,29 @@ TEST_F(WindowTest, AFailureInTheEventRoundLeavesTheWindowsWorking)
     display.click(1);
     EXPECT_TRUE(runLoop->runUntil([&] { return !frame.callsOf(Call::down).empty(); }));
     X11::Connection::current()->removeWindow(&failing);
+}
+
+// xcb names only the core errors: an extension's error is reported by its codes.
+TEST_F(WindowTest, XErrorsAreReportedByNameOrElseByTheirCodes)
+{
+    RecordingFrame frame(CRect(0, 0, 120, 90));
+    auto window = open(frame);
+    ASSERT_TRUE(window);
+    xcb_connection_t* c = X11::Connection::current()->xcb();
+    const xcb_query_extension_reply_t* render = xcb_get_extension_data(c, &xcb_render_id);
+    ASSERT_TRUE(render && render->present);
+
+    ::testing::internal::CaptureStderr();
+    xcb_map_window(c, 0x1F);           // no such window
+    xcb_render_free_picture(c, 0x1F); // no such picture
+    X11::Connection::current()->flush();
+    runLoop->runFor(200ms);
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("X error BadWindow (request 8, resource 0x1f)"), std::string::npos) << message;
+    const std::string codes = "X error " + std::to_string(render->first_error + XCB_RENDER_PICTURE) + " (request " +
+                              std::to_string(render->major_opcode) + "." + std::to_string(XCB_RENDER_FREE_PICTURE) +
+                              ", resource 0x1f)";
+    EXPECT_NE(message.find(codes), std::string::npos) << message;
 }
 
 TEST_F(WindowTest, SetSizeResizesTheWindowAndRedrawsIt)

@@ -231,8 +231,13 @@ void Connection::dispatch(const xcb_generic_event_t& event)
     const uint8_t type = event.response_type & 0x7F;
     if (type == 0) {
         const auto& error = reinterpret_cast<const xcb_generic_error_t&>(event);
-        std::fprintf(stderr, "Brimlark: X error %s (request %u, resource 0x%x)\n",
-                     xcb_event_get_error_label(error.error_code), error.major_code, error.resource_id);
+        // Extension errors have no label.
+        if (const char* label = xcb_event_get_error_label(error.error_code))
+            std::fprintf(stderr, "Brimlark: X error %s (request %u, resource 0x%x)\n", label, error.major_code,
+                         error.resource_id);
+        else
+            std::fprintf(stderr, "Brimlark: X error %u (request %u.%u, resource 0x%x)\n", error.error_code,
+                         error.major_code, error.minor_code, error.resource_id);
         return;
     }
     xcb_window_t target = XCB_WINDOW_NONE;
