@@ -1,5 +1,7 @@
 #include "gui/barboxtools.hpp"
 
+#include "platform/vstgui/events.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -112,10 +114,9 @@ std::optional<BarKey> barKeyFor(int32_t character, uint8_t modifier)
     if (character >= 'A' && character <= 'Z')
         character += 'a' - 'A';
     // Keys with Ctrl, Alt or Super are the host's shortcuts (Ctrl+S saves, Ctrl+Z undoes).
-    constexpr uint8_t alternate = 1 << 1, command = 1 << 2, control = 1 << 3;
-    if (modifier & (alternate | command | control))
+    if (modifier & (MODIFIER_ALTERNATE | MODIFIER_COMMAND | MODIFIER_CONTROL))
         return std::nullopt;
-    const bool shifted = (modifier & 1) != 0;
+    const bool shifted = (modifier & MODIFIER_SHIFT) != 0;
     auto pick = [&](BarTool plain, BarTool withShift) { return BarKey{shifted ? withShift : plain}; };
     switch (character) {
     case 'a':

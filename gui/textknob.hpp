@@ -76,8 +76,10 @@ public:
 
     int32_t onKeyDown(VstKeyCode& keyCode) override
     {
-        // As over a bar graph: with the pointer elsewhere the key is the host's.
-        if (keyCode.character != 't' || !isMouseEntered)
+        // As over a bar graph: with the pointer elsewhere, or with Ctrl, Alt or Super held,
+        // the key is the host's.
+        constexpr uint8_t hostModifiers = MODIFIER_ALTERNATE | MODIFIER_COMMAND | MODIFIER_CONTROL;
+        if (keyCode.character != 't' || (keyCode.modifier & hostModifiers) != 0 || !isMouseEntered)
             return -1;
         beginEdit();
         value = value > getMin() ? getMin() : getMax();

@@ -441,11 +441,15 @@ TEST_F(TextKnobTest, TheKeyTSwitchesBetweenBottomAndTopWhileTheBoxHasTheFocusAnd
         EXPECT_EQ(box->getValue(), c.after);
         EXPECT_EQ(w.recorder.edits, (std::vector<Edit>{begin(tag), value(tag, c.after), end(tag)}));
     }
-    // Modifiers play no part; other keys are left to others and change nothing.
+    // Shift plays no part; with Ctrl, Alt or Super the key is the host's shortcut. Other
+    // keys are left to others and change nothing.
     set(0.3f);
-    EXPECT_TRUE(w.key('t', 0, MODIFIER_CONTROL));
+    EXPECT_TRUE(w.key('t', 0, MODIFIER_SHIFT));
     EXPECT_EQ(box->getValue(), 0.f);
     set(0.3f);
+    for (uint8_t modifier : {MODIFIER_CONTROL, MODIFIER_ALTERNATE, MODIFIER_COMMAND})
+        EXPECT_FALSE(w.key('t', 0, modifier)) << int(modifier);
+    EXPECT_EQ(box->getValue(), 0.3f);
     for (int32_t other : {'T', 'r', ' '})
         EXPECT_FALSE(w.key(other)) << char(other);
     VstKeyCode code;
