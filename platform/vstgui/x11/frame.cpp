@@ -319,10 +319,17 @@ private:
                 revert = XCB_INPUT_FOCUS_PARENT;
             }
         }
-        if (xcb_generic_error_t* error =
-                xcb_request_check(c, xcb_set_input_focus_checked(c, revert, target, XCB_CURRENT_TIME))) {
+        setFocusOr(revert, target, XCB_CURRENT_TIME, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT);
+    }
+
+    // X refuses a focus on a window that went meanwhile; the fallback takes it then.
+    void setFocusOr(uint8_t revert, xcb_window_t target, xcb_timestamp_t time, uint8_t fallbackRevert,
+                    xcb_window_t fallback)
+    {
+        xcb_connection_t* c = connection->xcb();
+        if (xcb_generic_error_t* error = xcb_request_check(c, xcb_set_input_focus_checked(c, revert, target, time))) {
             std::free(error);
-            xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+            xcb_set_input_focus(c, fallbackRevert, fallback, time);
         }
         connection->flush();
     }
@@ -444,12 +451,7 @@ private:
         auto focus = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         if (!focus || focus->focus != window)
             return;
-        if (xcb_generic_error_t* error =
-                xcb_request_check(c, xcb_set_input_focus_checked(c, revertBefore, focusBefore, time))) {
-            std::free(error);
-            xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, parent, time);
-        }
-        connection->flush();
+        setFocusOr(revertBefore, focusBefore, time, XCB_INPUT_FOCUS_PARENT, parent);
     }
 
     void onButtonPress(const xcb_button_press_event_t& press)
