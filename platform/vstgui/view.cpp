@@ -295,10 +295,9 @@ CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState&
     CPoint local = where;
     local.offsetInverse(getChildOrigin());
     if (mouseDownView) {
-        const int32_t gesture = mouseDownButtons & kButtonMask;
-        const int32_t now = buttons.getButtonState() & kButtonMask;
+        const int32_t now = buttons.getButtonState();
         // Another button while the gesture's own is still down belongs to nobody.
-        if (gesture != 0 && (now & gesture) == gesture && now != gesture)
+        if (mouseDownButtons != 0 && (now & mouseDownButtons) == mouseDownButtons && now != mouseDownButtons)
             return kMouseEventHandled;
         // Otherwise the gesture's release went elsewhere, and the view hears of a new press.
         SharedPointer<CView> view = mouseDownView;
@@ -328,7 +327,7 @@ CMouseEventResult CViewContainer::onMouseUp(CPoint& where, const CButtonState& b
     if (!mouseDownView)
         return kMouseEventNotHandled;
     // Only the release of a button the gesture began with ends it.
-    const int32_t released = buttons.getButtonState() & kButtonMask;
+    const int32_t released = buttons.getButtonState();
     if (released != 0 && (released & mouseDownButtons) == 0)
         return kMouseEventHandled;
     CPoint local = where;

@@ -245,19 +245,15 @@ private:
         }
     }
 
-    bool viewable() const
-    {
-        xcb_connection_t* c = connection->xcb();
-        auto attributes = reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
-        return !attributes || attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    }
-
-    bool shown(xcb_window_t other) const
+    // Whether `other` is mapped with all its ancestors; `unknown` where X cannot say.
+    bool shown(xcb_window_t other, bool unknown = false) const
     {
         xcb_connection_t* c = connection->xcb();
         auto attributes = reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, other), nullptr));
-        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        return attributes ? attributes->map_state == XCB_MAP_STATE_VIEWABLE : unknown;
     }
+
+    bool viewable() const { return shown(window, true); }
 
     // The windows above this one, the root last.
     std::vector<xcb_window_t> ancestors() const
