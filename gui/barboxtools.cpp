@@ -113,10 +113,8 @@ std::optional<BarKey> barKeyFor(int32_t character, uint8_t modifier)
 {
     if (character >= 'A' && character <= 'Z')
         character += 'a' - 'A';
-    // Keys with Ctrl, Alt or Super are the host's shortcuts (Ctrl+S saves, Ctrl+Z undoes).
-    if (modifier & (MODIFIER_ALTERNATE | MODIFIER_COMMAND | MODIFIER_CONTROL))
-        return std::nullopt;
-    const bool shifted = (modifier & MODIFIER_SHIFT) != 0;
+    // Shift alone picks the second tool; with Ctrl, Alt or Super held the key is the plain one.
+    const bool shifted = modifier == MODIFIER_SHIFT;
     auto pick = [&](BarTool plain, BarTool withShift) { return BarKey{shifted ? withShift : plain}; };
     switch (character) {
     case 'a':

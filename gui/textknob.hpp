@@ -76,10 +76,8 @@ public:
 
     int32_t onKeyDown(VstKeyCode& keyCode) override
     {
-        // As over a bar graph: with the pointer elsewhere, or with Ctrl, Alt or Super held,
-        // the key is the host's.
-        constexpr uint8_t hostModifiers = MODIFIER_ALTERNATE | MODIFIER_COMMAND | MODIFIER_CONTROL;
-        if (keyCode.character != 't' || (keyCode.modifier & hostModifiers) != 0 || !isMouseEntered)
+        // Held focus is enough: the pointer and the modifiers play no part.
+        if (keyCode.character != 't')
             return -1;
         beginEdit();
         value = value > getMin() ? getMin() : getMax();

@@ -614,6 +614,9 @@ TEST_F(BoxInEditor, UndoWalksTheRingAndNeverLosesWhatTheBoxOpenedWith)
         {'z', 0, start}, // the ring still holds the preset twice
         {'z', 0, e2},
         {'z', 0, e1},   // four undos in a row: back where they started
+        // Only Shift alone redoes: with Ctrl, or Ctrl and Shift, z undoes.
+        {'z', MODIFIER_CONTROL, start},
+        {'Z', MODIFIER_SHIFT | MODIFIER_CONTROL, start},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string(1, char(s.character)) + " modifier " + std::to_string(s.modifier));
@@ -622,17 +625,6 @@ TEST_F(BoxInEditor, UndoWalksTheRingAndNeverLosesWhatTheBoxOpenedWith)
         EXPECT_EQ(box->value, s.expected);
         expectEdits(handler.edits, sentAll(s.expected));
     }
-    // The host's undo and save: the box leaves them to the host and stays as it was.
-    const std::pair<int32_t, uint8_t> shortcuts[] = {
-        {'z', MODIFIER_CONTROL}, {'Z', MODIFIER_SHIFT | MODIFIER_CONTROL}, {'s', MODIFIER_CONTROL}, {'r', MODIFIER_ALTERNATE}};
-    for (const auto& [character, modifier] : shortcuts) {
-        SCOPED_TRACE(std::string(1, char(character)) + " modifier " + std::to_string(modifier));
-        handler.edits.clear();
-        EXPECT_FALSE(key(character, modifier));
-        EXPECT_EQ(box->value, e1);
-        EXPECT_TRUE(handler.edits.empty());
-    }
-    EXPECT_EQ(box->undoValue.snapshots().back(), e1);
 }
 
 TEST_F(BoxInEditor, ShiftedToolsAreTypedAsTheX11LayerReportsThem)

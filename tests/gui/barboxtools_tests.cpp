@@ -101,7 +101,7 @@ TEST(BarBoxTools, EachDeterministicToolGivesItsArray)
     }
 }
 
-TEST(BarBoxTools, KeysNameToolsInEitherCaseShiftedByShiftAndLeaveHostShortcuts)
+TEST(BarBoxTools, KeysNameToolsInEitherCaseShiftedOnlyByShiftAlone)
 {
     constexpr uint8_t shift = 1, alt = 2, super = 4, control = 8;
     struct Case {
@@ -115,13 +115,15 @@ TEST(BarBoxTools, KeysNameToolsInEitherCaseShiftedByShiftAndLeaveHostShortcuts)
         // The X11 layer reports Shift+d as 'D' with Shift; Caps Lock gives 'D' alone.
         {'D', shift, BarKey{BarTool::toggleMinMidMax}},
         {'D', 0, BarKey{BarTool::resetToDefault}},
-        // Ctrl, Alt and Super make the host's shortcuts, with Shift or without.
-        {'D', shift | control, std::nullopt},
-        {'z', control, std::nullopt},
-        {'s', control, std::nullopt},
-        {'S', shift | control, std::nullopt},
-        {'r', alt, std::nullopt},
-        {'d', super, std::nullopt},
+        // Any other modifier, with Shift or without, leaves the plain tool.
+        {'D', shift | control, BarKey{BarTool::resetToDefault}},
+        {'z', control, BarKey{BarTool::undo}},
+        {'Z', shift | control, BarKey{BarTool::undo}},
+        {'s', control, BarKey{BarTool::sortDescending}},
+        {'S', shift | control, BarKey{BarTool::sortDescending}},
+        {'r', alt, BarKey{BarTool::randomize}},
+        {'d', super, BarKey{BarTool::resetToDefault}},
+        {'e', shift | super, BarKey{BarTool::emphasizeLow}},
         {'Z', shift, BarKey{BarTool::redo}},
         {'E', shift, BarKey{BarTool::emphasizeHigh}},
         {'F', shift, BarKey{BarTool::highpass}},
@@ -130,7 +132,7 @@ TEST(BarBoxTools, KeysNameToolsInEitherCaseShiftedByShiftAndLeaveHostShortcuts)
         {'R', shift, BarKey{BarTool::sparseRandomize}},
         {'S', shift, BarKey{BarTool::sortAscending}},
         {'T', shift, BarKey{BarTool::randomWalkToZero}},
-        {'t', shift | alt, std::nullopt},
+        {'t', shift | alt, BarKey{BarTool::randomWalk}},
         {'A', shift, BarKey{BarTool::alternateSign}},
         {'P', shift, BarKey{BarTool::permute}},
         {',', 0, BarKey{BarTool::rotateBack}},

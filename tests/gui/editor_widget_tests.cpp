@@ -114,7 +114,6 @@ TEST_F(EditorWidgets, EveryOtherGestureIsOneEditToo)
         {"t", 855,
          [&] {
              a->getFrame()->setFocusView(a->controlMap.at(855));
-             move(a, box, 0);
              VstKeyCode key;
              key.character = 't';
              a->getFrame()->platformOnKeyDown(key);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -280,24 +281,46 @@ TEST_P(EditorWindow, KeysTheEditorDoesNotTakeReachTheHost)
     EXPECT_FALSE(hostHeard(r));
     EXPECT_TRUE(hostKeys.empty());
 
-    // Ctrl+S is the host's save, not the graph's sort: it reaches the host and the graph
-    // stays as it was.
+    // Ctrl+S over the graph sorts it from the bar under the pointer, largest first; the host
+    // does not hear it. With the pointer off the graph, the graph still holding the keyboard,
+    // Ctrl+S is the host's again, and so is the space bar over the graph, which has no use for it.
     const uint8_t control = display.keycodeOf(XKB_KEY_Control_L);
     const uint8_t s = display.keycodeOf(XKB_KEY_s);
     ASSERT_TRUE(control && s);
-    std::vector<double> graph(256);
-    for (Vst::ParamID id = 0; id < 256; ++id)
-        graph[id] = plugin->controller->getParamNormalized(id);
+    auto graph = [&] {
+        std::vector<double> values(256);
+        for (Vst::ParamID id = 0; id < 256; ++id)
+            values[id] = plugin->controller->getParamNormalized(id);
+        return values;
+    };
+    auto controlS = [&] {
+        hostKeys.clear();
+        display.key(control, true);
+        display.key(s, true);
+        display.key(s, false);
+        display.key(control, false);
+    };
+    const std::vector<double> random = graph();
     handler.edits.clear();
-    hostKeys.clear();
-    display.key(control, true);
-    display.key(s, true);
-    display.key(s, false);
-    display.key(control, false);
+    controlS();
+    EXPECT_TRUE(runLoop.runUntil([&] { return graphEdits() >= 256; }));
+    EXPECT_FALSE(hostHeard(s));
+    const std::vector<double> sorted = graph();
+    const auto from = std::mismatch(random.begin(), random.end(), sorted.begin()).first - random.begin();
+    ASSERT_LT(from, 255) << "the sort changed nothing";
+    EXPECT_TRUE(std::is_sorted(sorted.begin() + from, sorted.end(), std::greater<>()));
+    EXPECT_TRUE(std::is_permutation(sorted.begin() + from, sorted.end(), random.begin() + from));
+
+    handler.edits.clear();
+    at({395, 300});
+    controlS();
     EXPECT_TRUE(hostHeard(s));
+    at(timeGraph);
+    type(space);
+    EXPECT_TRUE(hostHeard(space));
     EXPECT_EQ(graphEdits(), 0);
-    for (Vst::ParamID id = 0; id < 256; ++id)
-        EXPECT_EQ(plugin->controller->getParamNormalized(id), graph[id]) << id;
+    EXPECT_EQ(graph(), sorted);
+    EXPECT_EQ(display.focus(), editorWindow);
 
     // A knob gives it back: the focus returns to the host's window, and the space goes there.
     at(dryKnob);

@@ -416,40 +416,41 @@ TEST_F(TextKnobTest, MiddleClicksStepBottomMiddleTopAndRoundAgain)
     EXPECT_TRUE(w.recorder.edits.empty());
 }
 
-TEST_F(TextKnobTest, TheKeyTSwitchesBetweenBottomAndTopWhileTheBoxHasTheFocusAndThePointer)
+TEST_F(TextKnobTest, TheKeyTSwitchesBetweenBottomAndTopWhileTheBoxHasTheFocus)
 {
     // A click gives the box the keyboard focus.
     w.down(onBox, kLButton);
     w.up(onBox, kLButton);
     ASSERT_EQ(w.frame->getFocusView(), box);
-    // With the pointer elsewhere (the host's window), the key is the host's.
-    set(0.3f);
-    w.move(CPoint(300, 250));
-    EXPECT_FALSE(w.key('t'));
-    EXPECT_EQ(box->getValue(), 0.3f);
-    EXPECT_TRUE(w.recorder.edits.empty());
-    w.move(onBox);
+    w.move(CPoint(300, 250)); // the pointer need not stay on it
+    ASSERT_FALSE(box->isMouseEntered);
 
+    // Modifiers play no part, Ctrl, Alt and Super included.
     struct Case {
         float start;
+        uint8_t modifier;
         float after;
     };
-    for (const Case c : {Case{0.f, 1.f}, Case{1.f, 0.f}, Case{0.3f, 0.f}, Case{0.5f, 0.f}}) {
-        SCOPED_TRACE(c.start);
+    const Case cases[] = {
+        {0.f, 0, 1.f},
+        {1.f, 0, 0.f},
+        {0.3f, 0, 0.f},
+        {0.5f, 0, 0.f},
+        {0.3f, MODIFIER_SHIFT, 0.f},
+        {0.3f, MODIFIER_CONTROL, 0.f},
+        {0.f, MODIFIER_ALTERNATE, 1.f},
+        {0.3f, MODIFIER_COMMAND, 0.f},
+        {0.f, MODIFIER_SHIFT | MODIFIER_CONTROL, 1.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " modifier " + std::to_string(c.modifier));
         set(c.start);
-        EXPECT_TRUE(w.key('t'));
+        EXPECT_TRUE(w.key('t', 0, c.modifier));
         EXPECT_EQ(box->getValue(), c.after);
         EXPECT_EQ(w.recorder.edits, (std::vector<Edit>{begin(tag), value(tag, c.after), end(tag)}));
     }
-    // Shift plays no part; with Ctrl, Alt or Super the key is the host's shortcut. Other
-    // keys are left to others and change nothing.
+    // Other keys are left to others and change nothing.
     set(0.3f);
-    EXPECT_TRUE(w.key('t', 0, MODIFIER_SHIFT));
-    EXPECT_EQ(box->getValue(), 0.f);
-    set(0.3f);
-    for (uint8_t modifier : {MODIFIER_CONTROL, MODIFIER_ALTERNATE, MODIFIER_COMMAND})
-        EXPECT_FALSE(w.key('t', 0, modifier)) << int(modifier);
-    EXPECT_EQ(box->getValue(), 0.3f);
     for (int32_t other : {'T', 'r', ' '})
         EXPECT_FALSE(w.key(other)) << char(other);
     VstKeyCode code;
