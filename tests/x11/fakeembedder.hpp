@@ -1,9 +1,11 @@
 // A host's window as a GtkSocket makes it, on a connection of its own: a top-level that
 // hears keys and a socket inside it that hears none. Speaking XEMBED, the socket tells the
-// window put into it that it is embedded, answers its focus request by taking the focus on
-// its top-level, and hands on every key the top-level hears while the socket has the focus,
-// as sent events. As GTK does, the top-level keeps the focus on a hidden child of its own,
-// so that keys reach it wherever the pointer is.
+// window put into it that it is embedded, answers its focus request by moving the toolkit's
+// focus to itself (the X focus stays where it is), and hands on every key the top-level
+// hears while the socket has that focus, as sent events. As GTK does, the top-level keeps
+// the X focus that a window manager gives it on a hidden child of its own, so that keys
+// reach it wherever the pointer is. The SDK's EditorHost speaks XEMBED only in part: it
+// answers the request with FOCUS_IN, and neither moves the focus nor hands on keys.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -19,7 +21,8 @@ namespace BrimlarkTest {
 
 class FakeEmbedder {
 public:
-    enum Message : uint32_t { embeddedNotify = 0, requestFocus = 3, focusIn = 4, focusOut = 5 };
+    enum Message : uint32_t { embeddedNotify = 0, windowActivate = 1, requestFocus = 3, focusIn = 4, focusOut = 5 };
+    enum class Kind { plain, gtkSocket, editorHost };
 
     struct Key {
         xcb_window_t window;
@@ -30,8 +33,8 @@ public:
 
     // `managed`: a window manager places and decorates the top-level; otherwise it sits
     // at (x, y) untouched.
-    FakeEmbedder(int x, int y, int width, int height, bool speaksXembed_, bool managed)
-        : speaksXembed(speaksXembed_)
+    FakeEmbedder(int x, int y, int width, int height, Kind kind, bool managed)
+        : speaksXembed(kind != Kind::plain), handsKeysOn(kind == Kind::gtkSocket)
     {
         connection = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(connection))
@@ -147,6 +150,7 @@ public:
     }
 
     const bool speaksXembed;
+    const bool handsKeysOn;
     xcb_window_t topLevel = XCB_WINDOW_NONE;
     xcb_window_t socket = XCB_WINDOW_NONE;
     // Where the top-level keeps its focus; its keys count as the top-level's.
@@ -216,6 +220,10 @@ private:
             client = created.window;
             if (speaksXembed)
                 send(embeddedNotify);
+            if (speaksXembed && !handsKeysOn) {
+                send(windowActivate);
+                send(focusIn);
+            }
             break;
         }
         case XCB_CLIENT_MESSAGE: {
@@ -223,28 +231,27 @@ private:
             if (!speaksXembed || message.type != embedAtom || message.data.data32[1] != requestFocus)
                 break;
             ++focusRequests;
-            xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, keyWindow, XCB_CURRENT_TIME);
             socketFocused = true;
             send(focusIn);
             break;
         }
         case XCB_FOCUS_OUT:
         case XCB_FOCUS_IN: {
-            // The toplevel losing or winning the focus takes the socket's along, as GTK does.
             const auto& focus = reinterpret_cast<const xcb_focus_in_event_t&>(event);
-            // A window manager gives the focus to the top-level; the toolkit moves it on.
-            if (speaksXembed && focus.event == topLevel && (event.response_type & 0x7F) == XCB_FOCUS_IN &&
-                focus.mode == XCB_NOTIFY_MODE_NORMAL && focus.detail != XCB_NOTIFY_DETAIL_INFERIOR &&
-                focus.detail < XCB_NOTIFY_DETAIL_POINTER) {
+            const bool in = (event.response_type & 0x7F) == XCB_FOCUS_IN;
+            if (!handsKeysOn || focus.event != topLevel || focus.mode != XCB_NOTIFY_MODE_NORMAL ||
+                focus.detail >= XCB_NOTIFY_DETAIL_POINTER)
+                break;
+            // A window manager gives the focus to the top-level itself; the toolkit moves it on.
+            // A focus set on a window inside stays there.
+            if (in && focus.detail != XCB_NOTIFY_DETAIL_VIRTUAL && focus.detail != XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL) {
                 xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, keyWindow, XCB_CURRENT_TIME);
                 xcb_flush(connection);
-                break;
             }
-            if (!speaksXembed || focus.event != keyWindow || focus.mode != XCB_NOTIFY_MODE_NORMAL ||
-                focus.detail == XCB_NOTIFY_DETAIL_INFERIOR || focus.detail >= XCB_NOTIFY_DETAIL_POINTER)
-                break;
-            if (socketFocused)
-                send((event.response_type & 0x7F) == XCB_FOCUS_IN ? focusIn : focusOut);
+            // The top-level winning or losing the focus takes the socket's along, as GTK does;
+            // a move within it changes nothing.
+            if (socketFocused && focus.detail != XCB_NOTIFY_DETAIL_INFERIOR)
+                send(in ? focusIn : focusOut);
             break;
         }
         case XCB_KEY_PRESS:
@@ -254,7 +261,7 @@ private:
             // What reaches the socket's window goes to the top-level's handler too.
             const bool onTop = key.event == keyWindow || key.event == topLevel;
             keys.push_back({onTop || key.event == socket ? topLevel : key.event, key.detail, press, key.state});
-            if (speaksXembed && socketFocused && onTop && client != XCB_WINDOW_NONE) {
+            if (handsKeysOn && socketFocused && onTop && client != XCB_WINDOW_NONE) {
                 xcb_key_press_event_t passed = key;
                 passed.response_type = press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
                 passed.event = client;

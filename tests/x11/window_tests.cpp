@@ -819,7 +819,7 @@ protected:
 // it for them rather than taking the X focus, which loses to a window manager.
 TEST_F(EmbeddedKeyboard, AnXembedHostHandsTheKeysToAClickedGraphEveryTime)
 {
-    FakeEmbedder host(100, 80, 400, 300, true, true);
+    FakeEmbedder host(100, 80, 400, 300, FakeEmbedder::Kind::gtkSocket, true);
     ASSERT_TRUE(host.ok());
     ASSERT_TRUE(openIn(host));
     host.takeFocus();
@@ -865,6 +865,74 @@ TEST_F(EmbeddedKeyboard, AnXembedHostHandsTheKeysToAClickedGraphEveryTime)
     EXPECT_TRUE(graph->keys.empty());
 }
 
+// Where X gives the host's top-level no keys, its embedder cannot hand any on: with the focus
+// on nobody, or on another top-level of the host and no window manager to move it, the
+// window takes the X focus itself, and gives it back as it found it. With PointerRoot X gives
+// the keys to the window under the pointer, the graph's among them: the focus stays as the
+// user has it.
+TEST_F(EmbeddedKeyboard, AClickedGraphHasTheKeysWhereverTheHostLeftTheFocus)
+{
+    enum class Start { nobody, pointerRoot, otherTopLevel };
+    struct Case {
+        const char* name;
+        FakeEmbedder::Kind kind;
+        Start start;
+    };
+    const Case cases[] = {
+        {"an embedder that hands nothing on, the focus on nobody", FakeEmbedder::Kind::editorHost, Start::nobody},
+        {"an embedder that hands nothing on, PointerRoot", FakeEmbedder::Kind::editorHost, Start::pointerRoot},
+        {"a GtkSocket, the focus on another top-level of the host", FakeEmbedder::Kind::gtkSocket,
+         Start::otherTopLevel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEmbedder host(100, 80, 400, 300, c.kind, true);
+        ASSERT_TRUE(host.ok());
+        ASSERT_TRUE(openIn(host));
+        xcb_window_t start = c.start == Start::nobody ? xcb_window_t(XCB_WINDOW_NONE)
+                                                      : xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT);
+        if (c.start == Start::otherTopLevel)
+            start = host.makeOther(700, 80);
+        display.setFocus(start);
+
+        int reached = 0;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            SCOPED_TRACE("attempt " + std::to_string(attempt));
+            ASSERT_NO_FATAL_FAILURE(clickOn(host, knob));
+            EXPECT_EQ(frame->getFocusView(), nullptr);
+            // A window manager gives the host's top-level the focus on the click: then the
+            // host has the keys, as in Ardour's plug-in window.
+            if (!underManager) {
+                EXPECT_TRUE(TestDisplay::eventually([&] { return display.focus() == start; }));
+                if (c.start == Start::otherTopLevel) {
+                    host.keys.clear();
+                    type(xKey);
+                    EXPECT_TRUE(hostHears(host, start));
+                }
+            }
+            ASSERT_NO_FATAL_FAILURE(clickOn(host, graph));
+            EXPECT_EQ(frame->getFocusView(), graph);
+            if (!underManager) {
+                const xcb_window_t expected = c.start == Start::pointerRoot ? start : host.client;
+                EXPECT_TRUE(TestDisplay::eventually([&] { return display.focus() == expected; }));
+            }
+            type(xKey);
+            if (runLoop->runUntil([&] {
+                    host.pump();
+                    return graph->keys.size() == 1;
+                }, 2s))
+                ++reached;
+            runLoop->runFor(30ms);
+            EXPECT_EQ(graph->keys.size(), 1u);
+            graph->keys.clear();
+        }
+        EXPECT_EQ(reached, 10);
+        EXPECT_EQ(host.focusRequests, 10);
+        frame->forget();
+        frame = nullptr;
+    }
+}
+
 // A host that does not speak XEMBED: the window takes the X focus on a click on the graph.
 // Whatever ends the window while it has the focus hands it on first; X alone would give it
 // to the socket, which hears no keys, or to nobody.
@@ -883,7 +951,7 @@ TEST_F(KeyboardHandOver, AWindowEndingWithTheKeyboardHandsItToTheHost)
         // A window manager gives the focus on itself when a top-level goes with it.
         if (c.end == End::hideHost && underManager)
             continue;
-        FakeEmbedder host(100, 80, 400, 300, false, false);
+        FakeEmbedder host(100, 80, 400, 300, FakeEmbedder::Kind::plain, false);
         ASSERT_TRUE(host.ok());
         ASSERT_TRUE(openIn(host));
         // The window that has the keyboard before the click: the host's own, or its main

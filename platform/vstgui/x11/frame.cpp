@@ -255,12 +255,12 @@ private:
 
     bool viewable() const { return shown(window, true); }
 
-    // The windows above this one, the root last.
-    std::vector<xcb_window_t> ancestors() const
+    // The windows above `of`, the root last; empty for the root or a window gone.
+    std::vector<xcb_window_t> ancestors(xcb_window_t of) const
     {
         xcb_connection_t* c = connection->xcb();
         std::vector<xcb_window_t> result;
-        xcb_window_t at = window;
+        xcb_window_t at = of;
         while (auto tree = reply(xcb_query_tree_reply(c, xcb_query_tree(c, at), nullptr))) {
             if (tree->parent == XCB_WINDOW_NONE)
                 break;
@@ -295,7 +295,7 @@ private:
         auto focus = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         if (!focus)
             return;
-        const std::vector<xcb_window_t> up = ancestors();
+        const std::vector<xcb_window_t> up = ancestors(window);
         const bool reverted = focus->focus == XCB_WINDOW_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT ||
                               std::find(up.begin(), up.end(), focus->focus) != up.end();
         const bool ours = focus->focus == window;
@@ -417,16 +417,38 @@ private:
         connection->flush();
     }
 
+    // Whether X gives the keys to the host's top-level that holds the window, or to the
+    // window itself while the pointer is over it, with the focus where it is now.
+    bool keysReachTopLevel(xcb_window_t focus) const
+    {
+        if (focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+            return true;
+        if (focus == XCB_WINDOW_NONE)
+            return false;
+        const std::vector<xcb_window_t> up = ancestors(window);
+        if (up.size() < 2)
+            return false;
+        // A focus on the root, like PointerRoot, sends the keys to the window under the pointer.
+        if (focus == up.back() || focus == window)
+            return true;
+        const std::vector<xcb_window_t> above = ancestors(focus);
+        const xcb_window_t top = up[up.size() - 2];
+        return focus == top || std::find(above.begin(), above.end(), top) != above.end();
+    }
+
     void takeKeyboard(xcb_timestamp_t time)
     {
-        // An embedder that speaks XEMBED keeps the focus on its own window and hands the keys
-        // on; a focus taken behind its back loses to it and to the window manager.
-        if (embedder != XCB_WINDOW_NONE) {
-            sendEmbedMessage(embedRequestFocus, time);
-            return;
-        }
         xcb_connection_t* c = connection->xcb();
         auto focus = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        // An embedder that speaks XEMBED keeps the focus on its own window and hands the keys
+        // on; a focus taken behind its back loses to it and to the window manager. Where X
+        // gives its top-level no keys (the focus on nobody, or on another top-level with no
+        // window manager to move it), the request brings none, and the window takes them.
+        if (embedder != XCB_WINDOW_NONE) {
+            sendEmbedMessage(embedRequestFocus, time);
+            if (!focus || keysReachTopLevel(focus->focus))
+                return;
+        }
         if (focus && focus->focus != window) {
             focusBefore = focus->focus;
             revertBefore = focus->revert_to;
