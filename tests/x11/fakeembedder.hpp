@@ -56,8 +56,14 @@ public:
         xcb_map_window(connection, socket);
         xcb_map_window(connection, topLevel);
         xcb_flush(connection);
-        for (int attempt = 0; attempt < 300 && !shown(socket); ++attempt)
+        // A window manager just started may drop a map request it had no place for yet.
+        for (int attempt = 1; attempt <= 300 && !shown(socket); ++attempt) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (attempt % 50 == 0) {
+                xcb_map_window(connection, topLevel);
+                xcb_flush(connection);
+            }
+        }
         ready = shown(socket);
     }
     ~FakeEmbedder() { xcb_disconnect(connection); }
