@@ -506,6 +506,9 @@ TEST_P(RingMemory, MemoryTakenDuringTheClearingRefusesAndGivesTheRingBack)
 // the ring fits.
 TEST_P(RingMemory, TheRingsPageTablesAreWeighedWithIt)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow of the ring, an eighth of it, is charged with it";
+#endif
     constexpr double rate = 192000.0;
     const double ring = ringBytes(rate);
     const double margin = MemoryLimit::overheadBytes(ring);
@@ -524,6 +527,9 @@ TEST_P(RingMemory, TheRingsPageTablesAreWeighedWithIt)
 // ring held as free stays inside the limit, and is not refused where the new ring fits.
 TEST_P(RingMemory, AReactivationAfterManyEnginesStaysInsideTheCgroup)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow of the ring, an eighth of it, is charged with it";
+#endif
     std::vector<std::unique_ptr<DSPInterface>> kept;
     for (int i = 0; i < 4; ++i) {
         auto churn = build.makeReference();
