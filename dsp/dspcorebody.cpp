@@ -422,14 +422,9 @@ void DSPCORE::setup(double rate)
         const bool held = ring != nullptr && stride == ringStride;
         complete = stride * lines <= 2147483647;
         if (complete && !held) {
-            float* const old = ring;
-            const size_t oldBytes = delayBytesInUse();
-            ring = nullptr;
-            ringStride = 0;
-            ring = static_cast<float*>(renewDelayMemory(old, oldBytes, size_t(stride) * lines * sizeof(float)));
+            ring = static_cast<float*>(renewDelayMemory(ring, delayBytesInUse(), size_t(stride) * lines * sizeof(float)));
+            ringStride = ring != nullptr ? int32_t(stride) : 0;
             complete = ring != nullptr;
-            if (complete)
-                ringStride = int32_t(stride);
         }
         if (complete) {
             slots = size;

@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -109,6 +110,19 @@ bool readThrough(const std::string& path, int times)
     return true;
 }
 
+// The memory cgroup lines of /proc/self/cgroup and the mounts of memory cgroups, as this
+// process sees them.
+void describeCgroup()
+{
+    for (const char* path : {"/proc/self/cgroup", "/proc/self/mountinfo"}) {
+        std::ifstream file(path);
+        for (std::string line; std::getline(file, line);)
+            if (line.find("memory") != std::string::npos || line.rfind("0::", 0) == 0
+                || line.find(" - cgroup2 ") != std::string::npos)
+                std::printf("  %s: %s\n", path, line.c_str());
+    }
+}
+
 double residentMiB()
 {
     long size = 0, pages = 0;
@@ -181,6 +195,8 @@ int main(int argc, char** argv)
         std::perror("unshare(CLONE_NEWCGROUP)");
         return 3;
     }
+    if (o.unshareCgroup)
+        describeCgroup();
     if (!o.read.empty() && !readThrough(o.read, o.readTimes)) {
         std::perror("reading the file");
         return 3;
