@@ -9,9 +9,10 @@
 // a tail that really reaches subnormal numbers (inner feed +0.8, level-1 feed +0.5,
 // delay times x0.018: 1 s of noise, then silence, measured from 30 s into the silence),
 // with the caller's flush-to-zero and denormals-are-zero off and on. Also the delay
-// memory per engine at 48 and 96 kHz, setParameters per call, and setup at an
-// unchanged rate and reset (what activation and deactivation cost). Each figure is the
-// median (and minimum) over the runs.
+// memory per engine at 48 and 96 kHz, setParameters per call, setup at an unchanged
+// rate and reset (what activation and deactivation cost), and a fresh setup at another
+// rate (an activation that takes new delay memory). Each figure is the median (and
+// minimum) over the runs.
 #include "tests/dsp/engines.hpp"
 
 #include <xmmintrin.h>
@@ -229,6 +230,18 @@ int main(int argc, char** argv)
             const Summary p = summarize(perCall), s = summarize(setupTimes), r = summarize(resetTimes);
             std::printf("  %-9s setParameters %6.2f us (%5.2f), setup again %7.3f ms (%6.3f), reset %7.3f ms (%6.3f)\n",
                         kind == 0 ? "reference" : "shipped", p.median, p.min, s.median, s.min, r.median, r.min);
+
+            // A fresh activation: the rate alternates, so that every setup gives its delay
+            // memory back and takes and clears new memory.
+            std::vector<double> freshTimes;
+            for (int r = 0; r < std::max(runs, 15); ++r) {
+                const auto t0 = std::chrono::steady_clock::now();
+                engine->setup(r % 2 == 0 ? 44100.0 : rate);
+                freshTimes.push_back(microseconds(std::chrono::steady_clock::now() - t0) / 1000.0);
+            }
+            const Summary f = summarize(freshTimes);
+            std::printf("  %-9s fresh setup %7.3f ms (%6.3f), 44.1 and 48 kHz in turn\n", kind == 0 ? "reference" : "shipped",
+                        f.median, f.min);
         }
     }
     return 0;

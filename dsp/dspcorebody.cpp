@@ -20,10 +20,7 @@
 #include "dsp/dspcore.hpp"
 #include "dsp/vectors.hpp"
 
-#include <sys/mman.h>
-
 #include <cmath>
-#include <new>
 
 #ifndef DSPCORE
 #error "DSPCORE and DSPCORE_BUILD name the build's class and tag"
@@ -53,11 +50,6 @@ constexpr int idDry = 873;
 constexpr int idWet = 874;
 constexpr int idSmoothness = 875;
 constexpr int groupCount = 6;
-
-// The ring starts on a huge page: the kernel takes the advice for huge pages only from
-// a page-aligned start, and 512 lines read and written a chunk at a time touch far more
-// small pages than the TLB holds.
-constexpr size_t ringAlignment = size_t(2) << 20;
 
 // A line's inputs follow one guard slot that repeats its last input, so that a read of
 // an input and the one before it is a single 8-byte load even at the ring's start.
@@ -198,8 +190,7 @@ size_t DSPCORE::delayBytes(double rate)
 
 void DSPCORE::releaseRing()
 {
-    if (ring != nullptr)
-        ::operator delete[](ring, std::align_val_t(ringAlignment));
+    releaseDelayMemory(ring, delayBytesInUse());
     ring = nullptr;
     slots = kept = ringStride = 0;
     writePos = written = 0;
@@ -422,26 +413,18 @@ void DSPCORE::setup(double rate)
         const int32_t size = count < 4.0f ? 4 : int32_t(count);
         const int32_t inputs = size / 2 + 1;
         const int64_t stride = int64_t(ringStrideFor(inputs));
-        // The line reads index the whole ring with 32-bit offsets; and memory beyond
-        // what the process can still take is never asked for, the ring held counting as
-        // free as it goes first. A ring already held fits, and weighing it again would
-        // cost every re-activation a walk through the cgroups.
+        // The line reads index the whole ring with 32-bit offsets. A ring already held
+        // fits, and weighing it again would cost every re-activation a walk through the
+        // cgroups; another is weighed against what the process can still take, the
+        // ring held counting as free as it goes first (the old and the new rings
+        // together may not fit). It comes cleared, touched once there rather than page
+        // by page on the audio thread.
         const bool held = ring != nullptr && stride == ringStride;
-        complete = stride * lines <= 2147483647
-                   && (held || fitsInUsableMemory(double(delayBytes(rate)), double(delayBytesInUse())));
+        complete = stride * lines <= 2147483647;
         if (complete && !held) {
-            // Free first: the old and the new rings together may not fit.
-            releaseRing();
-            ring = static_cast<float*>(
-                ::operator new[](size_t(stride) * lines * sizeof(float), std::align_val_t(ringAlignment), std::nothrow));
+            ring = static_cast<float*>(renewDelayMemory(ring, delayBytesInUse(), size_t(stride) * lines * sizeof(float)));
+            ringStride = ring != nullptr ? int32_t(stride) : 0;
             complete = ring != nullptr;
-            if (complete) {
-                ::madvise(ring, size_t(stride) * lines * sizeof(float), MADV_HUGEPAGE);
-                // Touched once here rather than page by page on the audio thread; what
-                // a line has not written since its last clear reads as zero anyway.
-                __builtin_memset(ring, 0, size_t(stride) * lines * sizeof(float));
-                ringStride = int32_t(stride);
-            }
         }
         if (complete) {
             slots = size;

@@ -44,5 +44,16 @@ double DSPInterface::maxDelaySeconds()
 
 bool DSPInterface::fitsInUsableMemory(double bytes, double heldBytes)
 {
-    return bytes >= 0.0 && bytes <= MemoryLimit::freeBytes(MemoryLimit::current(), heldBytes);
+    return bytes >= 0.0
+           && bytes + MemoryLimit::overheadBytes(bytes) <= MemoryLimit::freeBytes(MemoryLimit::current(), heldBytes);
+}
+
+void* DSPInterface::renewDelayMemory(void* held, size_t heldBytes, size_t bytes)
+{
+    return MemoryLimit::renewDelayMemory(held, heldBytes, bytes);
+}
+
+void DSPInterface::releaseDelayMemory(void* memory, size_t bytes)
+{
+    MemoryLimit::releaseDelayMemory(memory, bytes);
 }

@@ -40,11 +40,18 @@ protected:
     // of audio has passed, hardly any of the table is still in the caches.
     void readFloats(int first, int count, double* out) const;
     static double maxDelaySeconds();
-    // Whether delay memory of this many bytes fits what the process can still take (the
-    // machine's available memory, what its cgroups leave, its address space), counting
-    // heldBytes the engine gives back first as free. The kernel grants larger requests
-    // untouched, and clearing them then gets the host killed instead of answered.
+    // Whether delay memory of this many bytes, with its page tables, fits what the process
+    // can still take (the machine's available memory, what its cgroups leave, its address
+    // space), counting heldBytes the engine gives back first as free. The kernel grants
+    // larger requests untouched, and clearing them then gets the host killed instead of
+    // answered.
     static bool fitsInUsableMemory(double bytes, double heldBytes = 0.0);
+    // Gives back held (heldBytes long, null for none) and answers bytes of zeroed delay
+    // memory in a mapping of its own, starting on a huge page; null where they do not fit,
+    // weighed as fitsInUsableMemory does and again while they are cleared, one setup in
+    // the process at a time. Main thread only: it takes a lock.
+    static void* renewDelayMemory(void* held, size_t heldBytes, size_t bytes);
+    static void releaseDelayMemory(void* memory, size_t bytes);
 
 private:
     // Where each value keeps its plain value, or null where only getFloat gives it:

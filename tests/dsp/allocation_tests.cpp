@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
+#include <utility>
 
 using namespace EngineTesting;
 
@@ -157,13 +159,28 @@ protected:
     bool reference = false;
 };
 
-// A version 1 memory cgroup that charges this process's resident memory, as the kernel
-// would, against a limit the test sets; stood in for the system's while it lives.
-class ResidentCgroup : public MemoryLimit::Source {
+// The system's limits and mappings, with the mappings of delay memory counted and, where
+// a test says so, refused; stood in for the system's while it lives.
+class CountedMappings : public MemoryLimit::Source {
 public:
-    ResidentCgroup() { MemoryLimit::standIn(this); }
-    ~ResidentCgroup() override { MemoryLimit::standIn(nullptr); }
+    CountedMappings() { MemoryLimit::standIn(this); }
+    ~CountedMappings() override { MemoryLimit::standIn(nullptr); }
 
+    void* map(size_t bytes, size_t alignment) const override
+    {
+        ++maps;
+        return refuse ? nullptr : Source::map(bytes, alignment);
+    }
+
+    mutable std::atomic<int> maps{0};
+    bool refuse = false;
+};
+
+// A version 1 memory cgroup that charges this process's resident memory, as the kernel
+// would, and what `others` in it take, against a limit the test sets. Each reading of
+// its usage lets the others grow by `growth`.
+class ResidentCgroup : public CountedMappings {
+public:
     static double resident()
     {
         long size = 0;
@@ -177,27 +194,33 @@ public:
         return double(pages) * double(sysconf(_SC_PAGESIZE));
     }
 
-    bool readFile(const char* path, char* buffer, size_t size) const override
+    bool readFile(const char* path, size_t offset, char* buffer, size_t size) const override
     {
         char count[32];
         const char* text = nullptr;
-        if (std::strcmp(path, "/proc/self/cgroup") == 0)
+        if (std::strcmp(path, "/proc/self/cgroup") == 0) {
             text = "4:memory:/host\n";
-        else if (std::strcmp(path, "/sys/fs/cgroup/memory/host/memory.limit_in_bytes") == 0)
+        } else if (std::strcmp(path, "/proc/self/mountinfo") == 0) {
+            text = "35 31 0:32 / /sys/fs/cgroup/memory rw,relatime - cgroup cgroup rw,memory\n";
+        } else if (std::strcmp(path, "/sys/fs/cgroup/memory/host/memory.limit_in_bytes") == 0) {
             text = format(count, limit);
-        else if (std::strcmp(path, "/sys/fs/cgroup/memory/host/memory.usage_in_bytes") == 0)
-            text = format(count, resident());
-        else if (std::strcmp(path, "/sys/fs/cgroup/memory/host/memory.stat") == 0)
+        } else if (std::strcmp(path, "/sys/fs/cgroup/memory/host/memory.usage_in_bytes") == 0) {
+            text = format(count, resident() + others);
+            others += growth;
+        } else if (std::strcmp(path, "/sys/fs/cgroup/memory/host/memory.stat") == 0) {
             text = "total_inactive_file 0\n";
-        else if (std::strncmp(path, "/sys/fs/cgroup/", 15) == 0)
+        } else if (std::strncmp(path, "/sys/fs/cgroup/", 15) == 0) {
             return false;
-        else
-            return Source::readFile(path, buffer, size);
-        std::snprintf(buffer, size, "%s", text);
+        } else {
+            return Source::readFile(path, offset, buffer, size);
+        }
+        std::snprintf(buffer, size, "%s", offset < std::strlen(text) ? text + offset : "");
         return true;
     }
 
     double limit = 0.0;
+    mutable double others = 0.0;
+    double growth = 0.0;
 
 private:
     static const char* format(char (&out)[32], double bytes)
@@ -217,11 +240,14 @@ TEST_P(Allocation, OnlySetupAllocates)
     auto engine = make();
     randomizeParameters(*engine, 3);
     std::vector<float> in = noise(512, 5), out0(512), out1(512);
+    CountedMappings mappings;
     {
         Counting counter;
         engine->setup(4096.0);
-        // The reference holds one buffer per line, the shipped engine one for all.
-        EXPECT_EQ(counter.count(), reference ? 512 : 1);
+        // The reference holds one buffer per line from the heap, the shipped engine one
+        // mapping for all.
+        EXPECT_EQ(counter.count(), reference ? 512 : 0);
+        EXPECT_EQ(mappings.maps.load(), reference ? 0 : 1);
     }
     {
         Counting counter;
@@ -238,10 +264,12 @@ TEST_P(Allocation, OnlySetupAllocates)
         engine->setup(4096.0);
         EXPECT_EQ(counter.count(), 0) << "the same rate keeps the buffers";
     }
+    EXPECT_EQ(mappings.maps.load(), reference ? 0 : 1) << "only the first setup maps";
 }
 
-// Whichever line's buffer cannot be had, nothing throws, no line keeps a buffer it
-// does not report, process writes silence, and a later setup recovers.
+// Whichever line's buffer (the shipped engine's mapping) cannot be had, nothing throws,
+// no line keeps a buffer it does not report, process writes silence, and a later setup
+// recovers.
 TEST_P(Allocation, SetupWithoutMemory)
 {
     const std::vector<long> grants = reference ? std::vector<long>{0, 1, 255, 511} : std::vector<long>{0};
@@ -250,8 +278,11 @@ TEST_P(Allocation, SetupWithoutMemory)
         engine->setup(2048.0);
         ASSERT_TRUE(engine->isReady());
         {
-            Counting counter(granted);
+            CountedMappings mappings;
+            mappings.refuse = true;
+            Counting counter(reference ? granted : -1);
             EXPECT_NO_THROW(engine->setup(4096.0));
+            EXPECT_EQ(mappings.maps.load(), reference ? 0 : 1);
         }
         EXPECT_FALSE(engine->isReady()) << granted;
         EXPECT_TRUE(holdsNoDelayMemory(*engine)) << granted;
@@ -282,9 +313,11 @@ TEST_P(Allocation, DelayMemoryBeyondThePhysicalIsNeverRequested)
     ASSERT_TRUE(engine->isReady());
     {
         // Every request fails here, so a line asked for costs nothing but the count.
+        CountedMappings mappings;
+        mappings.refuse = true;
         Counting counter(0);
         engine->setup(1.0e9);
-        EXPECT_EQ(counter.count(), 0);
+        EXPECT_EQ(counter.count() + mappings.maps.load(), 0);
     }
     EXPECT_FALSE(engine->isReady());
     EXPECT_TRUE(holdsNoDelayMemory(*engine));
@@ -314,14 +347,22 @@ TEST_P(Allocation, DelayMemoryBeyondTheAddressSpaceLeftIsNeverRequested)
             std::_Exit(3);
         long asked = 0;
         {
+            CountedMappings mappings;
             Counting counter;
             engine->setup(1.0e6);
-            asked = counter.count();
+            asked = counter.count() + mappings.maps.load();
         }
         std::_Exit(asked == 0 && !engine->isReady() ? 0 : 1);
     };
     EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, Allocation, testing::Range(0, 6), buildName);
+
+// The shipped engine's ring, a mapping of its own that goes when it is given back. (The
+// reference's lines come from the heap, where freed memory stays charged, and are
+// weighed once, outside the process's lock.)
+class RingMemory : public Allocation {};
 
 long mappedPages()
 {
@@ -336,13 +377,8 @@ long mappedPages()
 
 // Under an address-space limit that holds the new ring only once the old one is gone, a
 // re-activation up or down in rate succeeds the first time: the ring held goes first.
-TEST_P(Allocation, ReactivationWithinTheAddressSpaceOnceTheHeldRingIsGone)
+TEST_P(RingMemory, ReactivationWithinTheAddressSpaceOnceTheHeldRingIsGone)
 {
-    if (reference)
-        GTEST_SKIP() << "the reference's lines come from the heap, where freed lines stay mapped";
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer keeps a freed ring mapped in its quarantine";
-#endif
     const auto child = [this] {
         auto engine = make();
         engine->setup(96000.0);
@@ -374,10 +410,8 @@ TEST_P(Allocation, ReactivationWithinTheAddressSpaceOnceTheHeldRingIsGone)
 
 // Two hosts' engines in one memory cgroup, each ring fitting the limit alone: the second
 // is refused without a request, as its ring does not fit beside the first.
-TEST_P(Allocation, DelayMemoryBeyondWhatTheCgroupLeavesIsNeverRequested)
+TEST_P(RingMemory, DelayMemoryBeyondWhatTheCgroupLeavesIsNeverRequested)
 {
-    if (reference)
-        GTEST_SKIP() << "the reference's lines come from the heap, where freed memory stays charged";
     constexpr double rate = 48000.0;
     auto first = make();
     auto second = make();
@@ -385,11 +419,8 @@ TEST_P(Allocation, DelayMemoryBeyondWhatTheCgroupLeavesIsNeverRequested)
     cgroup.limit = ResidentCgroup::resident() + 1.5 * ringBytes(rate);
     first->setup(rate);
     EXPECT_TRUE(first->isReady());
-    {
-        Counting counter;
-        second->setup(rate);
-        EXPECT_EQ(counter.count(), 0);
-    }
+    second->setup(rate);
+    EXPECT_EQ(cgroup.maps.load(), 1);
     EXPECT_FALSE(second->isReady());
     EXPECT_TRUE(holdsNoDelayMemory(*second));
     EXPECT_TRUE(first->isReady());
@@ -397,10 +428,8 @@ TEST_P(Allocation, DelayMemoryBeyondWhatTheCgroupLeavesIsNeverRequested)
 
 // A re-activation weighs its ring against what is left once the held ring is given back,
 // up and down in rate, and is answered at once; one that does not fit even then is refused.
-TEST_P(Allocation, TheRingHeldCountsAsFreeInTheCgroup)
+TEST_P(RingMemory, TheRingHeldCountsAsFreeInTheCgroup)
 {
-    if (reference)
-        GTEST_SKIP() << "the reference's lines come from the heap, where freed memory stays charged";
     auto engine = make();
     ResidentCgroup cgroup;
     const double slack = 0.25 * ringBytes(48000.0);
@@ -414,14 +443,117 @@ TEST_P(Allocation, TheRingHeldCountsAsFreeInTheCgroup)
         EXPECT_TRUE(engine->isReady()) << step[0] << " to " << step[1];
     }
     cgroup.limit = ResidentCgroup::resident() - ringBytes(48000.0) + ringBytes(96000.0) - slack;
-    {
-        Counting counter;
-        engine->setup(96000.0);
-        EXPECT_EQ(counter.count(), 0);
-    }
+    const int maps = cgroup.maps.load();
+    engine->setup(96000.0);
+    EXPECT_EQ(cgroup.maps.load(), maps);
     EXPECT_FALSE(engine->isReady());
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, Allocation, testing::Range(0, 6), buildName);
+// Hosts activate a whole session at once, each instance on a thread of its own. One setup
+// at a time weighs, maps and clears, so that exactly those that fit become ready and the
+// memory charged never passes the limit.
+TEST_P(RingMemory, ActivationsAtTheSameMomentInOneCgroup)
+{
+    constexpr double rate = 48000.0;
+    const double ring = ringBytes(rate);
+    for (const auto& [count, fitting] : {std::pair{2, 1}, std::pair{4, 2}}) {
+        std::vector<std::unique_ptr<DSPInterface>> engines;
+        for (int i = 0; i < count; ++i)
+            engines.push_back(make());
+        ResidentCgroup cgroup;
+        cgroup.limit = ResidentCgroup::resident() + fitting * (ring + MemoryLimit::overheadBytes(ring)) + 0.5 * ring;
+        std::atomic<int> waiting{count};
+        std::vector<std::thread> threads;
+        for (auto& engine : engines)
+            threads.emplace_back([&waiting, engine = engine.get()] {
+                waiting.fetch_sub(1);
+                while (waiting.load() > 0)
+                    std::this_thread::yield();
+                engine->setup(rate);
+            });
+        for (auto& thread : threads)
+            thread.join();
+        int ready = 0;
+        for (auto& engine : engines) {
+            ready += engine->isReady();
+            EXPECT_TRUE(engine->isReady() || holdsNoDelayMemory(*engine));
+        }
+        EXPECT_EQ(ready, fitting) << count << " at once";
+        EXPECT_LE(ResidentCgroup::resident(), cgroup.limit) << count << " at once";
+    }
+}
+
+// Another process taking memory while the ring is cleared: the clearing is weighed
+// again as it goes, stops short of the limit and gives the ring back.
+TEST_P(RingMemory, MemoryTakenDuringTheClearingRefusesAndGivesTheRingBack)
+{
+    constexpr double rate = 96000.0;
+    const double ring = ringBytes(rate);
+    auto engine = make();
+    ResidentCgroup cgroup;
+    const double before = ResidentCgroup::resident();
+    cgroup.limit = before + ring + MemoryLimit::overheadBytes(ring) + 0.25 * ring;
+    cgroup.growth = 0.3 * ring;
+    engine->setup(rate);
+    EXPECT_FALSE(engine->isReady());
+    EXPECT_TRUE(holdsNoDelayMemory(*engine));
+    EXPECT_EQ(cgroup.maps.load(), 1);
+    EXPECT_LT(ResidentCgroup::resident(), before + 0.1 * ring) << "the ring was given back";
+}
+
+// A limit that holds the ring but not its page tables and a little headroom for the
+// kernel is refused without a request, as clearing would get the host killed; with them
+// the ring fits.
+TEST_P(RingMemory, TheRingsPageTablesAreWeighedWithIt)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow of the ring, an eighth of it, is charged with it";
+#endif
+    constexpr double rate = 192000.0;
+    const double ring = ringBytes(rate);
+    const double margin = MemoryLimit::overheadBytes(ring);
+    for (const auto& [above, fits] : {std::pair{0.5 * margin, false}, std::pair{margin + 1024.0 * 1024.0, true}}) {
+        auto engine = make();
+        ResidentCgroup cgroup;
+        cgroup.limit = ResidentCgroup::resident() + ring + above;
+        engine->setup(rate);
+        EXPECT_EQ(engine->isReady(), fits) << above << " bytes above the ring";
+        EXPECT_EQ(cgroup.maps.load(), fits ? 1 : 0);
+    }
+}
+
+// Engines that came and went leave the heap full of freed room, where a ring from the
+// heap would go and then stay charged once given back. A re-activation that counts the
+// ring held as free stays inside the limit, and is not refused where the new ring fits.
+TEST_P(RingMemory, AReactivationAfterManyEnginesStaysInsideTheCgroup)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow of the ring, an eighth of it, is charged with it";
+#endif
+    std::vector<std::unique_ptr<DSPInterface>> kept;
+    for (int i = 0; i < 4; ++i) {
+        auto churn = build.makeReference();
+        churn->setup(96000.0);
+        kept.push_back(make());
+        churn.reset();
+        auto brief = make();
+        brief->setup(44100.0 + 100.0 * i);
+    }
+    auto engine = make();
+    ResidentCgroup cgroup;
+    const double slack = 0.25 * ringBytes(48000.0);
+    cgroup.limit = ResidentCgroup::resident() + ringBytes(48000.0) + slack;
+    engine->setup(48000.0);
+    ASSERT_TRUE(engine->isReady());
+    const double steps[][2] = {{48000.0, 96000.0}, {96000.0, 48000.0}, {48000.0, 192000.0}};
+    for (const auto& step : steps) {
+        cgroup.limit = ResidentCgroup::resident() - ringBytes(step[0]) + ringBytes(step[1]) + slack;
+        engine->setup(step[1]);
+        EXPECT_TRUE(engine->isReady()) << step[0] << " to " << step[1];
+        EXPECT_LE(ResidentCgroup::resident(), cgroup.limit) << step[0] << " to " << step[1];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, RingMemory, testing::Values(0, 2, 4), buildName);
 
 } // namespace

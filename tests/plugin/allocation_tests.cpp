@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -17,32 +21,11 @@ namespace {
 
 std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
-// Large requests (delay lines) fail once this many more have been granted; -1: never.
-std::atomic<long> largeGrantsLeft{-1};
-constexpr std::size_t largeRequest = 64 * 1024;
-
-std::atomic<long> largeRequests{0};
-
-bool refuse(std::size_t size)
-{
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (size < largeRequest)
-        return false;
-    largeRequests.fetch_add(1, std::memory_order_relaxed);
-    long left = largeGrantsLeft.load(std::memory_order_relaxed);
-    if (left < 0)
-        return false;
-    if (left == 0)
-        return true;
-    largeGrantsLeft.store(left - 1, std::memory_order_relaxed);
-    return false;
-}
 
 void* allocate(std::size_t size, std::size_t alignment = 0)
 {
-    if (refuse(size))
-        return nullptr;
+    if (counting.load(std::memory_order_relaxed))
+        allocations.fetch_add(1, std::memory_order_relaxed);
     if (size == 0)
         size = 1;
     if (alignment > alignof(std::max_align_t)) {
@@ -134,7 +117,6 @@ protected:
     }
     void TearDown() override
     {
-        largeGrantsLeft = -1;
         counting = false;
         plugin.reset();
         factory.reset();
@@ -226,54 +208,48 @@ TEST_F(AllocationTest, ARunawayBlockAndTheRestartAllocateNothing)
     EXPECT_GE(silentBlocks, 1) << "no block ran away";
 }
 
-// At 1e9 Hz each line would take 8 GB, 4 TB in all: more than any machine here holds, so
-// not one line is asked for. (Large requests fail in this test, so the check is safe
-// to run even where the engine would ask.)
-TEST_F(AllocationTest, DelayMemoryBeyondTheMachineIsNotAskedFor)
-{
-    plugin = std::make_unique<Plugin>(factory.get(), host, handler);
-    ASSERT_EQ(plugin->createComponent(), kResultOk);
-    ASSERT_EQ(plugin->createController(), kResultOk);
-    ASSERT_EQ(plugin->initialize(), kResultOk);
-    ASSERT_EQ(plugin->stereoBuses(), kResultOk);
-    ASSERT_EQ(plugin->setupProcessing(1.0e9, 256), kResultOk);
-    largeGrantsLeft = 0;
-    largeRequests = 0;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(plugin->setActive(true), kOutOfMemory);
-    const std::string printed = testing::internal::GetCapturedStderr();
-    largeGrantsLeft = -1;
-    EXPECT_EQ(largeRequests.load(), 0);
-    EXPECT_NE(printed.find("memory"), std::string::npos) << printed;
-}
-
+// Delay memory the process cannot take fails the activation cleanly: kOutOfMemory, a
+// message, silence, and once the memory is there again the instance plays. Here the
+// address-space limit takes it away, in a child that alone carries the limit.
 TEST_F(AllocationTest, DelayLinesThatCannotBeHadFailTheActivationCleanly)
 {
-    plugin = std::make_unique<Plugin>(factory.get(), host, handler);
-    ASSERT_EQ(plugin->createComponent(), kResultOk);
-    ASSERT_EQ(plugin->createController(), kResultOk);
-    ASSERT_EQ(plugin->initialize(), kResultOk);
-    ASSERT_EQ(plugin->stereoBuses(), kResultOk);
-    StereoBlock block(256);
-
-    // The engine asks for all its delay memory in one piece: none at all.
-    for (long granted : {0L}) {
-        largeGrantsLeft = granted;
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(plugin->setActive(true), kOutOfMemory) << granted;
-        testing::internal::GetCapturedStderr();
-        largeGrantsLeft = -1;
+    const auto child = [this] {
+        plugin = std::make_unique<Plugin>(factory.get(), host, handler);
+        if (plugin->createComponent() != kResultOk || plugin->createController() != kResultOk
+            || plugin->initialize() != kResultOk || plugin->stereoBuses() != kResultOk
+            || plugin->setupProcessing(192000.0, 256) != kResultOk)
+            std::_Exit(3);
+        StereoBlock block(256);
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        // The ring at 192 kHz takes 375 MiB.
+        rlimit old{};
+        getrlimit(RLIMIT_AS, &old);
+        const rlimit lowered{rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20), old.rlim_max};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &lowered) != 0)
+            std::_Exit(3);
+        if (plugin->setActive(true) != kOutOfMemory)
+            std::_Exit(4);
         block.fill(2, -7.0f);
-        ASSERT_EQ(plugin->processor->process(block.data), kResultOk);
-        for (size_t i = 0; i < block.outL.size(); ++i)
-            ASSERT_TRUE(block.outL[i] == 0.0f && block.outR[i] == 0.0f) << granted << " sample " << i;
+        if (plugin->processor->process(block.data) != kResultOk
+            || block.outL != std::vector<float>(block.outL.size(), 0.0f)
+            || block.outR != std::vector<float>(block.outR.size(), 0.0f))
+            std::_Exit(5);
         plugin->setActive(false);
-    }
-
-    ASSERT_EQ(plugin->setActive(true), kResultOk);
-    block.fill(3, 0.0f);
-    ASSERT_EQ(plugin->processor->process(block.data), kResultOk);
-    EXPECT_NE(block.outL, std::vector<float>(block.outL.size(), 0.0f));
+        setrlimit(RLIMIT_AS, &old);
+        if (plugin->setActive(true) != kResultOk)
+            std::_Exit(6);
+        block.fill(3, 0.0f);
+        if (plugin->processor->process(block.data) != kResultOk
+            || block.outL == std::vector<float>(block.outL.size(), 0.0f))
+            std::_Exit(7);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(child(), testing::ExitedWithCode(0), "not enough memory");
 }
 
 } // namespace
