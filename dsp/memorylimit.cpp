@@ -606,8 +606,8 @@ void* renewDelayMemory(void* held, size_t heldBytes, size_t bytes)
     Cgroups cgroups;
     findCgroups(source, cgroups);
     const size_t mapped = pageMultiple(bytes);
-    // The alignment takes address space, if only for a moment.
     double slack = memoryLeft(source, cgroups, double(heldBytes)) - double(mapped) - overheadBytes(double(mapped));
+    // The alignment takes address space, if only for a moment.
     const bool fits = bytes > 0 && slack >= 0.0
                       && double(mapped + hugePage) <= source.addressSpaceLeft() + double(heldBytes);
     if (held != nullptr)

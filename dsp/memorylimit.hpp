@@ -46,7 +46,7 @@ public:
 const Source& system();
 
 // The source the engines weigh and map with: system() unless a test stands in another
-// (null goes back to system()). Waits for a setup taking delay memory to finish.
+// (null goes back to system()); standing one in waits for a setup taking delay memory.
 const Source& current();
 void standIn(const Source* source);
 

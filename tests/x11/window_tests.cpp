@@ -805,6 +805,15 @@ protected:
         return runLoop->runUntil([&] { return host.heard(window, xKey); }, 2s);
     }
 
+    // Whether the graph gets the key, which the host may have to hand on first.
+    bool graphHears(FakeEmbedder& host)
+    {
+        return runLoop->runUntil([&] {
+            host.pump();
+            return graph->keys.size() == 1;
+        }, 2s);
+    }
+
     TestDisplay display;
     SharedPointer<TestRunLoop> runLoop;
     X11::FrameConfig config;
@@ -839,10 +848,7 @@ TEST_F(EmbeddedKeyboard, AnXembedHostHandsTheKeysToAClickedGraphEveryTime)
         ASSERT_NO_FATAL_FAILURE(clickOn(host, graph));
         EXPECT_EQ(frame->getFocusView(), graph);
         type(xKey);
-        if (runLoop->runUntil([&] {
-                host.pump();
-                return graph->keys.size() == 1;
-            }, 2s))
+        if (graphHears(host))
             ++reached;
         // The keyboard stayed with the host, which hands it on.
         EXPECT_EQ(display.focus(), host.keyWindow);
@@ -917,10 +923,7 @@ TEST_F(EmbeddedKeyboard, AClickedGraphHasTheKeysWhereverTheHostLeftTheFocus)
                 EXPECT_TRUE(TestDisplay::eventually([&] { return display.focus() == expected; }));
             }
             type(xKey);
-            if (runLoop->runUntil([&] {
-                    host.pump();
-                    return graph->keys.size() == 1;
-                }, 2s))
+            if (graphHears(host))
                 ++reached;
             runLoop->runFor(30ms);
             EXPECT_EQ(graph->keys.size(), 1u);
