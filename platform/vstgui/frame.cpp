@@ -12,6 +12,7 @@ CFrame::CFrame(const CRect& size_, VSTGUIEditorInterface* editor_) : CViewContai
 CFrame::~CFrame() noexcept
 {
     focusView = nullptr;
+    keptFocusView = nullptr;
     mouseViews.clear();
     mouseDownView = nullptr;
     // A view leaving may remove others, so detach from a list of our own.
@@ -38,6 +39,9 @@ bool CFrame::open(void* parent, const PlatformType& type, IPlatformFrameConfig* 
     if (!made)
         return false;
     platformFrame = std::move(made);
+    // A new window starts with the keys the host gives it, and none kept from the last one.
+    active = true;
+    keptFocusView = nullptr;
     invalid();
     return true;
 }
@@ -52,6 +56,8 @@ void CFrame::close()
     });
     Brimlark::guarded("cancelling a gesture", kMouseEventNotHandled, [&] { return onMouseCancel(); });
     focusView = nullptr;
+    keptFocusView = nullptr;
+    active = true;
     mouseViews.clear();
     removeAll();
     platformFrame.reset();
@@ -85,6 +91,10 @@ void CFrame::setFocusView(CView* view)
 {
     if (view && (view == this || !isChild(view, true)))
         return;
+    if (!active) {
+        keptFocusView = view;
+        return;
+    }
     if (view == focusView.get())
         return;
     SharedPointer<CView> old = std::move(focusView);
@@ -168,6 +178,8 @@ void CFrame::onViewRemoved(CView* view)
     };
     if (focusView && within(focusView.get()))
         setFocusView(nullptr);
+    if (keptFocusView && within(keptFocusView.get()))
+        keptFocusView = nullptr;
     // The views under the pointer from the removed one inwards are no longer there.
     for (size_t i = 0; i < mouseViews.size(); ++i)
         if (within(mouseViews[i].get())) {
@@ -256,7 +268,7 @@ void CFrame::platformDrawRect(CDrawContext& context, const CRect& rect)
 CMouseEventResult CFrame::platformOnMouseDown(CPoint& where, const CButtonState& buttons)
 {
     SharedPointer<CFrame> keep(this);
-    const CView* focusBefore = focusView.get();
+    const CView* focusBefore = keyedView();
     // A second button during a gesture is nobody's (the views swallow it) and changes no focus.
     const bool duringGesture = mouseDownView != nullptr;
     pressWantsKeys = false;
@@ -271,12 +283,15 @@ CMouseEventResult CFrame::platformOnMouseDown(CPoint& where, const CButtonState&
         pointerLeftWhileCaptured = false;
         return CViewContainer::onMouseDown(where, buttons);
     });
+    // Inactive, the press counts for the view kept aside: under a window manager the click
+    // that brings the window back reaches it before the host hands the keys again.
+    CView* keyed = keyedView();
     if (duringGesture) {
-        pressWantsKeys = focusView != nullptr;
-    } else if (focusView) {
+        pressWantsKeys = keyed != nullptr;
+    } else if (keyed) {
         CPoint local = at;
-        focusView->frameToLocal(local);
-        pressWantsKeys = focusView.get() != focusBefore || focusView->getViewSize().pointInside(local);
+        keyed->frameToLocal(local);
+        pressWantsKeys = keyed != focusBefore || keyed->getViewSize().pointInside(local);
         // A press elsewhere (a knob, the background) gives the keys back to the host.
         if (!pressWantsKeys)
             guarded("leaving the focus", false, [&] {
@@ -352,10 +367,37 @@ void CFrame::platformOnPressLost()
     platformOnMouseUp(where, CButtonState(mouseDownButtons));
 }
 
+void CFrame::onActivate(bool state)
+{
+    if (state == active)
+        return;
+    if (state) {
+        active = true;
+        SharedPointer<CView> kept = std::move(keptFocusView);
+        setFocusView(kept);
+    } else {
+        SharedPointer<CView> had = focusView;
+        setFocusView(nullptr);
+        // The view may have left the frame as it lost the focus.
+        keptFocusView = had && had->getFrame() == this ? had : nullptr;
+        active = false;
+    }
+}
+
+void CFrame::platformOnActivate(bool state)
+{
+    SharedPointer<CFrame> keep(this);
+    guarded(state ? "taking the focus" : "leaving the focus", false, [&] {
+        onActivate(state);
+        return true;
+    });
+}
+
 void CFrame::platformOnKeyboardLost()
 {
     SharedPointer<CFrame> keep(this);
     guarded("leaving the focus", false, [&] {
+        keptFocusView = nullptr;
         setFocusView(nullptr);
         return true;
     });

@@ -77,9 +77,14 @@ public:
     void registerMouseObserver(IMouseObserver* observer);
     void unregisterMouseObserver(IMouseObserver* observer);
 
-    // The view that receives keys first; only a view of this frame, or null.
+    // The view that receives keys first; only a view of this frame, or null. While the
+    // frame is inactive the view is kept aside, and it has the keys once the frame is active.
     void setFocusView(CView* view);
     CView* getFocusView() const { return focusView.get(); }
+    // Inactive while the host hands the window no keys: no view has them, and the one that
+    // had them, or was clicked meanwhile, has them again when the frame is activated.
+    void onActivate(bool state);
+    bool isActive() const { return active; }
 
     // Resizes the frame and its window.
     bool setSize(CCoord width, CCoord height);
@@ -113,6 +118,7 @@ public:
     // The focus view came with the last press, or lies under it; any other press
     // outside a gesture clears the focus view.
     bool platformPressWantsKeys() const override { return pressWantsKeys; }
+    void platformOnActivate(bool state) override;
     void platformOnKeyboardLost() override;
 
 protected:
@@ -121,12 +127,16 @@ protected:
 private:
     void updateMouseViews(const CPoint& where, const CButtonState& buttons);
     void exitMouseViews(size_t keep, const CPoint& where, const CButtonState& buttons);
+    // The view that has the keys, or will have them once the frame is active again.
+    CView* keyedView() const { return active ? focusView.get() : keptFocusView.get(); }
 
     VSTGUIEditorInterface* editor;
     std::unique_ptr<IPlatformFrame> platformFrame;
     std::vector<IMouseObserver*> mouseObservers;
     std::vector<SharedPointer<CView>> mouseViews;
     SharedPointer<CView> focusView;
+    SharedPointer<CView> keptFocusView;
+    bool active = true;
     bool pressWantsKeys = false;
     CPoint lastPointer;
     // The window reported the pointer gone while a view held the press.

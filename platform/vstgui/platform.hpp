@@ -49,8 +49,10 @@ public:
     // take the keyboard from the host, whose shortcuts would stop working otherwise; any
     // other press gives back a keyboard the window took.
     virtual bool platformPressWantsKeys() const { return false; }
-    // The keys no longer come to the window (the embedder moved its focus elsewhere):
-    // whatever view was taking them stops.
+    // The embedder hands the window keys again, or no longer does (its window lost the
+    // focus): the view that had them stops taking them and has them again afterwards.
+    virtual void platformOnActivate(bool /*state*/) {}
+    // The keys are gone for good (the window was hidden): no view has them, or will again.
     virtual void platformOnKeyboardLost() {}
 
 protected:

@@ -1,12 +1,15 @@
 // The widgets in a real window: the host embeds the editor as a DAW does, the pointer
 // is moved and pressed through XTest, and the edits reach the host's handler.
 #include "tests/gui/widgeteditor.hpp"
+#include "tests/x11/fakeembedder.hpp"
 #include "tests/x11/fakehost.hpp"
 #include "tests/x11/testdisplay.hpp"
 
 #include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
+#include <string>
 
 using namespace BrimlarkTest;
 using namespace VSTGUI;
@@ -116,6 +119,84 @@ TEST_F(WidgetWindow, AKnobDragAndACheckBoxClickReachTheHost)
         return display.pixel(child, int(WidgetEditor::checkRect.left) + 7, int(WidgetEditor::checkRect.top) + 10) ==
                editor->palette.highlightMain;
     }));
+}
+
+// In a host that embeds over XEMBED as a GtkSocket does: a clicked number box switches on t,
+// and has the keys again when the host's window comes back after another window had the
+// focus, wherever the pointer is over the host's window, with no new click.
+TEST(WidgetInSocket, AClickedNumberBoxSwitchesOnTAgainWhenTheHostsWindowComesBack)
+{
+    TestDisplay display;
+    ASSERT_TRUE(display.ok()) << "window tests need an X display";
+    const char* manager = std::getenv("BRIMLARK_WINDOW_MANAGER");
+    FakeEmbedder host(100, 80, 400, 300, FakeEmbedder::Kind::gtkSocket, manager && *manager);
+    ASSERT_TRUE(host.ok());
+    const uint8_t t = display.keycodeOf(XKB_KEY_t);
+    ASSERT_NE(t, 0);
+    ControllerHost controllerHost;
+    HostRunLoop runLoop;
+    FakePlugFrame plugFrame;
+    plugFrame.runLoop = &runLoop;
+    WidgetEditor* editor = controllerHost.createEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->setFrame(&plugFrame), kResultTrue);
+    ASSERT_EQ(editor->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(host.socket)),
+                               kPlatformTypeX11EmbedWindowID),
+              kResultTrue);
+    const auto run = [&](auto until, std::chrono::milliseconds limit = 2000ms) {
+        return runLoop.runUntil([&] {
+            host.pump();
+            return until();
+        }, limit);
+    };
+    const auto settle = [&] { run([] { return false; }, 60ms); };
+    ASSERT_TRUE(run([&] {
+        return host.client != XCB_WINDOW_NONE &&
+               display.pixel(host.client, int(WidgetEditor::checkRect.left) + 2, int(WidgetEditor::checkRect.top) + 10) ==
+                   editor->palette.border;
+    }));
+    const xcb_window_t other = host.makeOther(700, 80);
+    host.takeFocus();
+    constexpr Vst::ParamID id = 853;
+    const CView* box = editor->control<CControl>(id);
+    const auto [x, y] = host.socketOnScreen();
+    const auto pointerAt = [&](const CPoint& inEditor) {
+        display.movePointer(x + int(inEditor.x), y + int(inEditor.y));
+        settle();
+    };
+    // Switches the box with t, where `switches` says it should.
+    const auto typeT = [&](bool switches) {
+        const float before = editor->shown(id);
+        display.key(t, true);
+        display.key(t, false);
+        if (switches)
+            return run([&] { return editor->shown(id) != before; });
+        settle();
+        settle();
+        return editor->shown(id) == before;
+    };
+
+    pointerAt(WidgetEditor::boxRect(id).getCenter());
+    display.click(1);
+    ASSERT_TRUE(run([&] { return editor->getFrame()->getFocusView() == box; }));
+    EXPECT_TRUE(typeT(true));
+
+    const CPoint anywhere[] = {WidgetEditor::boxRect(id).getCenter(), CPoint(30, 120), CPoint(350, 280)};
+    for (const CPoint& where : anywhere) {
+        SCOPED_TRACE("pointer at " + std::to_string(int(where.x)) + "," + std::to_string(int(where.y)));
+        display.setFocus(other);
+        ASSERT_TRUE(run([&] { return editor->getFrame()->getFocusView() == nullptr; }));
+        pointerAt(where);
+        EXPECT_TRUE(typeT(false));
+        host.takeFocus();
+        ASSERT_TRUE(run([&] { return editor->getFrame()->getFocusView() == box; }));
+        EXPECT_TRUE(typeT(true));
+    }
+
+    editor->setFrame(nullptr);
+    editor->removed();
+    editor->release();
+    EXPECT_EQ(runLoop.references, 1);
 }
 
 } // namespace

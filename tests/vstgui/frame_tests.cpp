@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -404,6 +405,111 @@ TEST_F(FrameTest, RemovingTheFocusViewClearsTheFocus)
     EXPECT_EQ(lifetimes.destroyed, 1);
     EXPECT_FALSE(key('k'));
     EXPECT_EQ(log, (Log{"a takeFocus", "a looseFocus"}));
+}
+
+// While the host hands the window no keys the frame is inactive: the view that had them
+// is kept aside and has them again on activation, unless a click, its removal or the loss
+// of the keys for good came between.
+TEST_F(FrameTest, AnInactiveFrameKeepsItsFocusViewForWhenItIsActiveAgain)
+{
+    enum Step { out, in, clickGraph, clickBox, clickKnob, removeGraph, keysLost };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        const char* keyed; // the view that takes the key afterwards, or null
+        bool lastPressWantsKeys;
+    };
+    const Case cases[] = {
+        {"out and in again", {out, in}, "graph", true},
+        {"out twice, in once", {out, out, in}, "graph", true},
+        {"a box clicked while out", {out, clickBox, in}, "box", true},
+        {"the graph clicked again while out", {out, clickGraph, in}, "graph", true},
+        {"a knob clicked while out", {out, clickKnob, in}, nullptr, false},
+        {"a knob clicked once in", {out, in, clickKnob}, nullptr, false},
+        {"the graph removed while out", {out, removeGraph, in}, nullptr, true},
+        {"the keys lost while out", {out, keysLost, in}, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        frame = owned(new CFrame(CRect(0, 0, 200, 100), &editor));
+        open();
+        auto graph = add("graph", CRect(0, 0, 50, 50));
+        auto box = add("box", CRect(60, 0, 110, 50));
+        add("knob", CRect(120, 0, 170, 50));
+        for (ProbeView* v : {graph, box}) {
+            v->setWantsFocus(true);
+            v->keyResult = 1;
+        }
+        const auto click = [&](CPoint where) {
+            down(where);
+            up(where);
+        };
+        click(CPoint(20, 20));
+        ASSERT_EQ(frame->getFocusView(), graph);
+        for (const Step step : c.steps) {
+            switch (step) {
+            case out:
+                frame->platformOnActivate(false);
+                // Nobody takes keys meanwhile: they go to the host.
+                EXPECT_EQ(frame->getFocusView(), nullptr);
+                EXPECT_FALSE(key('o'));
+                break;
+            case in:
+                frame->platformOnActivate(true);
+                break;
+            case clickGraph:
+                click(CPoint(20, 20));
+                break;
+            case clickBox:
+                click(CPoint(80, 20));
+                break;
+            case clickKnob:
+                click(CPoint(140, 20));
+                break;
+            case removeGraph:
+                frame->removeView(graph);
+                break;
+            case keysLost:
+                frame->platformOnKeyboardLost();
+                break;
+            }
+        }
+        EXPECT_EQ(frame->platformPressWantsKeys(), c.lastPressWantsKeys);
+        EXPECT_EQ(key('k'), c.keyed != nullptr);
+        Log keys;
+        for (const auto& s : log)
+            if (s.find(" key k") != std::string::npos)
+                keys.push_back(s);
+        EXPECT_EQ(keys, c.keyed ? Log{std::string(c.keyed) + " key k"} : Log{});
+        // No view was told of a focus while the frame was inactive, and none is held once
+        // the frame has gone.
+        const bool boxKeyed = c.keyed && std::string(c.keyed) == "box";
+        EXPECT_EQ(std::count(log.begin(), log.end(), "box takeFocus"), boxKeyed ? 1 : 0);
+        frame->close();
+        EXPECT_EQ(frame->getFocusView(), nullptr);
+    }
+}
+
+// Closed while inactive, the frame keeps nothing: opened again it is active with no view
+// holding the keys.
+TEST_F(FrameTest, AFrameClosedWhileInactiveOpensAgainActiveWithNoFocusView)
+{
+    open();
+    auto graph = add("graph", CRect(0, 0, 50, 50));
+    graph->setWantsFocus(true);
+    frame->setFocusView(graph);
+    frame->platformOnActivate(false);
+    frame->close();
+    EXPECT_EQ(lifetimes.destroyed, 1);
+    frame->platformOnActivate(true);
+    EXPECT_EQ(frame->getFocusView(), nullptr);
+    open();
+    EXPECT_TRUE(frame->isActive());
+    auto again = add("again", CRect(0, 0, 50, 50));
+    again->setWantsFocus(true);
+    frame->setFocusView(again);
+    EXPECT_EQ(frame->getFocusView(), again);
 }
 
 // A window closed in the middle of a drag: the view holding the press ends its gesture

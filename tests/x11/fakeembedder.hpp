@@ -4,7 +4,10 @@
 // focus to itself (the X focus stays where it is), and hands on every key the top-level
 // hears while the socket has that focus, as sent events. As GTK does, the top-level keeps
 // the X focus that a window manager gives it on a hidden child of its own, so that keys
-// reach it wherever the pointer is. The SDK's EditorHost speaks XEMBED only in part: it
+// reach it wherever the pointer is; it counts as focused while the X focus is on it or
+// inside it, or, with the X focus on no window of its own (PointerRoot), while the pointer
+// is in it, and the socket holding the toolkit's focus tells the window each time that
+// changes (FOCUS_IN, FOCUS_OUT). The SDK's EditorHost speaks XEMBED only in part: it
 // answers the request with FOCUS_IN, and neither moves the focus nor hands on keys.
 #pragma once
 
@@ -135,6 +138,11 @@ public:
         return at;
     }
 
+    void map(xcb_window_t window)
+    {
+        xcb_map_window(connection, window);
+        sync();
+    }
     void unmap(xcb_window_t window)
     {
         xcb_unmap_window(connection, window);
@@ -181,7 +189,8 @@ private:
     xcb_window_t makeTopLevel(int x, int y, int width, int height, bool managed)
     {
         const xcb_window_t window = xcb_generate_id(connection);
-        const uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE;
+        const uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE |
+                                XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW;
         const uint32_t values[] = {managed ? 0u : 1u, events};
         xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, int16_t(x), int16_t(y),
                           uint16_t(width), uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
@@ -216,6 +225,15 @@ private:
         xcb_flush(connection);
     }
 
+    bool topLevelFocused() const { return hasFocusWindow || hasPointerFocus; }
+
+    // The socket holding the toolkit's focus passes on a change of the top-level's.
+    void focusChanged(bool before)
+    {
+        if (socketFocused && topLevelFocused() != before)
+            send(topLevelFocused() ? focusIn : focusOut);
+    }
+
     void handle(const xcb_generic_event_t& event)
     {
         switch (event.response_type & 0x7F) {
@@ -237,27 +255,71 @@ private:
             if (!speaksXembed || message.type != embedAtom || message.data.data32[1] != requestFocus)
                 break;
             ++focusRequests;
-            socketFocused = true;
-            send(focusIn);
+            if (!handsKeysOn) {
+                socketFocused = true;
+                send(focusIn);
+                break;
+            }
+            // The socket takes the toolkit's focus; the window hears of it once the top-level
+            // has the focus too.
+            if (!socketFocused) {
+                socketFocused = true;
+                if (topLevelFocused())
+                    send(focusIn);
+            }
             break;
         }
         case XCB_FOCUS_OUT:
         case XCB_FOCUS_IN: {
             const auto& focus = reinterpret_cast<const xcb_focus_in_event_t&>(event);
             const bool in = (event.response_type & 0x7F) == XCB_FOCUS_IN;
-            if (!handsKeysOn || focus.event != topLevel || focus.mode != XCB_NOTIFY_MODE_NORMAL ||
-                focus.detail >= XCB_NOTIFY_DETAIL_POINTER)
+            if (!handsKeysOn || focus.event != topLevel)
                 break;
             // A window manager gives the focus to the top-level itself; the toolkit moves it on.
             // A focus set on a window inside stays there.
-            if (in && focus.detail != XCB_NOTIFY_DETAIL_VIRTUAL && focus.detail != XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL) {
+            if (in && focus.mode == XCB_NOTIFY_MODE_NORMAL && focus.detail < XCB_NOTIFY_DETAIL_POINTER &&
+                focus.detail != XCB_NOTIFY_DETAIL_VIRTUAL && focus.detail != XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL) {
                 xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, keyWindow, XCB_CURRENT_TIME);
                 xcb_flush(connection);
             }
-            // The top-level winning or losing the focus takes the socket's along, as GTK does;
-            // a move within it changes nothing.
-            if (socketFocused && focus.detail != XCB_NOTIFY_DETAIL_INFERIOR)
-                send(in ? focusIn : focusOut);
+            // Grabs (a menu) lend the keyboard and change nothing; a move within changes nothing.
+            if (focus.mode != XCB_NOTIFY_MODE_NORMAL && focus.mode != XCB_NOTIFY_MODE_WHILE_GRABBED)
+                break;
+            const bool before = topLevelFocused();
+            switch (focus.detail) {
+            case XCB_NOTIFY_DETAIL_ANCESTOR:
+            case XCB_NOTIFY_DETAIL_VIRTUAL:
+                // Between the top-level and an ancestor with the pointer inside: the keys come
+                // by the pointer instead, or no longer do.
+                if (hasPointer)
+                    hasPointerFocus = !in;
+                [[fallthrough]];
+            case XCB_NOTIFY_DETAIL_NONLINEAR:
+            case XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL:
+                hasFocusWindow = in;
+                break;
+            case XCB_NOTIFY_DETAIL_POINTER:
+                hasPointerFocus = in;
+                break;
+            default:
+                break;
+            }
+            focusChanged(before);
+            break;
+        }
+        case XCB_ENTER_NOTIFY:
+        case XCB_LEAVE_NOTIFY: {
+            const auto& crossing = reinterpret_cast<const xcb_enter_notify_event_t&>(event);
+            const bool in = (event.response_type & 0x7F) == XCB_ENTER_NOTIFY;
+            if (!handsKeysOn || crossing.event != topLevel || crossing.detail == XCB_NOTIFY_DETAIL_INFERIOR)
+                break;
+            const bool before = topLevelFocused();
+            hasPointer = in;
+            // The pointer brings the keys where the X focus is above the top-level (PointerRoot).
+            const bool focusAbove = (crossing.same_screen_focus & 1) != 0;
+            if (focusAbove && !hasFocusWindow)
+                hasPointerFocus = in;
+            focusChanged(before);
             break;
         }
         case XCB_KEY_PRESS:
@@ -286,6 +348,10 @@ private:
     xcb_screen_t* screen = nullptr;
     xcb_atom_t embedAtom = XCB_ATOM_NONE;
     bool ready = false;
+    // The top-level's focus as GTK keeps it.
+    bool hasFocusWindow = false;
+    bool hasPointerFocus = false;
+    bool hasPointer = false;
 };
 
 } // namespace BrimlarkTest

@@ -805,6 +805,15 @@ protected:
         return runLoop->runUntil([&] { return host.heard(window, xKey); }, 2s);
     }
 
+    // Runs the loop for the host until `view` has the keys again, without a click.
+    bool focusComesBackTo(FakeEmbedder& host, ClickView* view)
+    {
+        return runLoop->runUntil([&] {
+            host.pump();
+            return frame->getFocusView() == view;
+        }, 2s);
+    }
+
     // Whether the graph gets the key, which the host may have to hand on first.
     bool graphHears(FakeEmbedder& host)
     {
@@ -857,18 +866,195 @@ TEST_F(EmbeddedKeyboard, AnXembedHostHandsTheKeysToAClickedGraphEveryTime)
     EXPECT_EQ(reached, 10);
     EXPECT_EQ(host.focusRequests, 10);
 
-    // The host's focus moving to a widget of its own ends the graph's keys, also when the
-    // socket has the focus again later.
+    // The host's focus moving to a widget of its own takes the graph's keys until the socket
+    // has the focus again.
     host.focusElsewhere();
     ASSERT_TRUE(runLoop->runUntil([&] { return frame->getFocusView() == nullptr; }, 2s));
-    host.focusSocket();
-    runLoop->runFor(30ms);
     host.keys.clear();
     type(xKey);
     EXPECT_TRUE(hostHears(host, host.topLevel));
     runLoop->runFor(50ms);
     host.pump();
     EXPECT_TRUE(graph->keys.empty());
+    host.focusSocket();
+    ASSERT_TRUE(focusComesBackTo(host, graph));
+    type(xKey);
+    EXPECT_TRUE(graphHears(host));
+}
+
+// The host's window losing the focus (a click in another of its windows) or, with the X focus
+// at PointerRoot, the pointer leaving it for another window, takes the keys from the clicked
+// graph until it comes back; then the graph has them again without a new click, which would
+// set a bar.
+TEST_F(EmbeddedKeyboard, AClickedGraphHasItsKeysAgainWhenTheHostsWindowComesBack)
+{
+    for (const bool pointerRoot : {false, true}) {
+        SCOPED_TRACE(pointerRoot ? "PointerRoot, the pointer leaves" : "another window takes the focus");
+        // A window manager keeps the X focus on the windows it manages.
+        if (pointerRoot && underManager)
+            continue;
+        FakeEmbedder host(100, 80, 400, 300, FakeEmbedder::Kind::gtkSocket, true);
+        ASSERT_TRUE(host.ok());
+        ASSERT_TRUE(openIn(host));
+        const xcb_window_t other = host.makeOther(700, 80);
+        if (pointerRoot)
+            display.setFocus(XCB_INPUT_FOCUS_POINTER_ROOT);
+        else
+            host.takeFocus();
+        ASSERT_NO_FATAL_FAILURE(clickOn(host, graph));
+        const auto [x, y] = host.socketOnScreen();
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            type(xKey);
+            EXPECT_TRUE(graphHears(host));
+            graph->keys.clear();
+
+            if (pointerRoot)
+                display.movePointer(750, 130);
+            else
+                display.setFocus(other);
+            ASSERT_TRUE(runLoop->runUntil([&] {
+                host.pump();
+                return frame->getFocusView() == nullptr;
+            }, 2s));
+            host.keys.clear();
+            type(xKey);
+            EXPECT_TRUE(hostHears(host, other));
+            runLoop->runFor(30ms);
+            host.pump();
+            EXPECT_TRUE(graph->keys.empty());
+
+            if (pointerRoot)
+                display.movePointer(x + 200, y + 60);
+            else
+                host.takeFocus();
+            ASSERT_TRUE(focusComesBackTo(host, graph));
+        }
+        EXPECT_EQ(graph->presses.size(), 1u);
+        frame->forget();
+        frame = nullptr;
+    }
+}
+
+// A click while the host's window is away counts as ever, before or after the window comes
+// back (under a window manager the click that brings it back reaches the editor first): on
+// the graph it has the keys, on a knob nothing has them.
+TEST_F(EmbeddedKeyboard, AClickWhileTheHostsWindowIsAwayCountsAsEver)
+{
+    struct Case {
+        const char* name;
+        bool onGraph;
+        bool beforeComingBack;
+    };
+    const Case cases[] = {
+        {"a knob clicked, then the window back", false, true},
+        {"the window back, then a knob clicked", false, false},
+        {"the graph clicked, then the window back", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEmbedder host(100, 80, 400, 300, FakeEmbedder::Kind::gtkSocket, true);
+        ASSERT_TRUE(host.ok());
+        ASSERT_TRUE(openIn(host));
+        const xcb_window_t other = host.makeOther(700, 80);
+        host.takeFocus();
+        ASSERT_NO_FATAL_FAILURE(clickOn(host, graph));
+        display.setFocus(other);
+        ASSERT_TRUE(runLoop->runUntil([&] {
+            host.pump();
+            return frame->getFocusView() == nullptr;
+        }, 2s));
+
+        ClickView* clicked = c.onGraph ? graph : knob;
+        if (c.beforeComingBack) {
+            ASSERT_NO_FATAL_FAILURE(clickOn(host, clicked));
+        }
+        host.takeFocus();
+        runLoop->runFor(50ms);
+        host.pump();
+        if (!c.beforeComingBack) {
+            ASSERT_NO_FATAL_FAILURE(clickOn(host, clicked));
+        }
+        runLoop->runFor(50ms);
+        host.pump();
+
+        // Over the graph, where it would take the keys if it had them.
+        const auto [x, y] = host.socketOnScreen();
+        display.movePointer(x + 200, y + 60);
+        graph->keys.clear();
+        host.keys.clear();
+        type(xKey);
+        if (c.onGraph) {
+            EXPECT_TRUE(graphHears(host));
+        } else {
+            EXPECT_TRUE(hostHears(host, host.topLevel));
+            runLoop->runFor(50ms);
+            host.pump();
+            EXPECT_TRUE(graph->keys.empty());
+            EXPECT_EQ(frame->getFocusView(), nullptr);
+        }
+        frame->forget();
+        frame = nullptr;
+    }
+}
+
+// Hidden (with the host's window away or focused) or closed while away, the window keeps no
+// keys for its return.
+TEST_F(EmbeddedKeyboard, AWindowHiddenOrClosedKeepsNoKeysForItsReturn)
+{
+    struct Case {
+        const char* name;
+        bool away;
+        bool close;
+    };
+    for (const Case c : {Case{"hidden while away", true, false}, Case{"hidden with the focus", false, false},
+                         Case{"closed while away", true, true}}) {
+        SCOPED_TRACE(c.name);
+        FakeEmbedder host(100, 80, 400, 300, FakeEmbedder::Kind::gtkSocket, true);
+        ASSERT_TRUE(host.ok());
+        ASSERT_TRUE(openIn(host));
+        const xcb_window_t other = host.makeOther(700, 80);
+        host.takeFocus();
+        ASSERT_NO_FATAL_FAILURE(clickOn(host, graph));
+        if (c.away) {
+            display.setFocus(other);
+            ASSERT_TRUE(runLoop->runUntil([&] {
+                host.pump();
+                return frame->getFocusView() == nullptr;
+            }, 2s));
+        }
+
+        if (c.close) {
+            frame->close();
+        } else {
+            host.unmap(host.topLevel);
+            ASSERT_TRUE(runLoop->runUntil([&] {
+                host.pump();
+                return frame->getFocusView() == nullptr;
+            }, 2s));
+            runLoop->runFor(50ms);
+            host.map(host.topLevel);
+            ASSERT_TRUE(runLoop->runUntil([&] { return host.shown(host.client); }, 2s));
+        }
+        host.takeFocus();
+        runLoop->runFor(100ms);
+        host.pump();
+        runLoop->runFor(50ms);
+        EXPECT_EQ(frame->getFocusView(), nullptr);
+        if (!c.close) {
+            const auto [x, y] = host.socketOnScreen();
+            display.movePointer(x + 200, y + 60);
+            graph->keys.clear();
+            host.keys.clear();
+            type(xKey);
+            EXPECT_TRUE(hostHears(host, host.topLevel));
+            runLoop->runFor(50ms);
+            host.pump();
+            EXPECT_TRUE(graph->keys.empty());
+        }
+        frame->forget();
+        frame = nullptr;
+    }
 }
 
 // Where X gives the host's top-level no keys, its embedder cannot hand any on: with the focus

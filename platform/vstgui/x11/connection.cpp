@@ -262,6 +262,14 @@ void Connection::dispatch(const xcb_generic_event_t& event)
     case XCB_FOCUS_OUT:
         target = reinterpret_cast<const xcb_focus_in_event_t&>(event).event;
         break;
+    case XCB_UNMAP_NOTIFY: {
+        // Also of the host's windows above a frame's own, which each frame tells apart.
+        const std::vector<WindowTarget*> open = windows;
+        for (WindowTarget* window : open)
+            if (std::find(windows.begin(), windows.end(), window) != windows.end())
+                window->handleEvent(event);
+        return;
+    }
     case XCB_CLIENT_MESSAGE: {
         const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
         if (message.window == messageWindow) {

@@ -38,6 +38,7 @@ constexpr size_t maxPendingRects = 16;
 enum : uint32_t {
     embedEmbeddedNotify = 0,
     embedRequestFocus = 3,
+    embedFocusIn = 4,
     embedFocusOut = 5,
 };
 
@@ -166,6 +167,9 @@ public:
             break;
         case XCB_CLIENT_MESSAGE:
             onEmbedMessage(reinterpret_cast<const xcb_client_message_event_t&>(event));
+            break;
+        case XCB_UNMAP_NOTIFY:
+            onUnmap(reinterpret_cast<const xcb_unmap_notify_event_t&>(event));
             break;
         default:
             break;
@@ -347,12 +351,52 @@ private:
         case embedEmbeddedNotify:
             embedder = message.data.data32[3] != XCB_WINDOW_NONE ? message.data.data32[3] : parent;
             break;
-        case embedFocusOut:
-            callback->platformOnKeyboardLost();
+        // The embedder's window won or lost the focus: the view that had the keys keeps them
+        // for when it comes back, unless the window went with it.
+        case embedFocusIn:
+            embedderFocused = true;
+            callback->platformOnActivate(true);
             break;
+        case embedFocusOut: {
+            embedderFocused = false;
+            const std::weak_ptr<int> alive = lifetime;
+            callback->platformOnActivate(false);
+            if (alive.expired())
+                break;
+            if (viewable())
+                watchForHiding();
+            else
+                callback->platformOnKeyboardLost();
+            break;
+        }
         default:
             break;
         }
+    }
+
+    // A window hidden while the embedder's focus is elsewhere hears nothing of it from the
+    // embedder: the unmap of the window or of one above it is watched for instead. Events
+    // selected on the host's windows come to this connection only; the host's stay as they are.
+    void watchForHiding()
+    {
+        xcb_connection_t* c = connection->xcb();
+        std::vector<xcb_window_t> up = ancestors(window);
+        if (!up.empty())
+            up.pop_back(); // the root
+        const uint32_t mask[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+        for (const xcb_window_t w : up)
+            if (std::find(watched.begin(), watched.end(), w) == watched.end())
+                xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, mask);
+        watched.insert(watched.end(), up.begin(), up.end());
+        connection->flush();
+    }
+
+    void onUnmap(const xcb_unmap_notify_event_t& unmap)
+    {
+        const bool ours = unmap.event == window ||
+                          std::find(watched.begin(), watched.end(), unmap.event) != watched.end();
+        if (ours && !embedderFocused)
+            callback->platformOnKeyboardLost();
     }
 
     void sendEmbedMessage(uint32_t message, xcb_timestamp_t time)
@@ -456,6 +500,9 @@ private:
         }
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, time);
         connection->flush();
+        // The keys come straight to the window now, whatever the embedder said of its focus.
+        embedderFocused = true;
+        callback->platformOnActivate(true);
     }
 
     // Back to the window that had the focus before the editor took it, as long as the
@@ -530,6 +577,10 @@ private:
     uint8_t revertBefore = XCB_INPUT_FOCUS_PARENT;
     // The XEMBED embedder, once it has said that it is one.
     xcb_window_t embedder = XCB_WINDOW_NONE;
+    // False from the embedder's FOCUS_OUT until the keys come again.
+    bool embedderFocused = true;
+    // The host's windows whose unmap this connection hears of.
+    std::vector<xcb_window_t> watched;
     // Key codes whose last press a view or the editor took.
     std::bitset<256> keysTaken;
     // Expires with the window, which an event handler may close.
@@ -560,7 +611,8 @@ xcb_window_t createWindow(Connection& connection, xcb_window_t parent, const CRe
                                XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
                                XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
                                XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
-                               XCB_EVENT_MASK_VISIBILITY_CHANGE | XCB_EVENT_MASK_FOCUS_CHANGE;
+                               XCB_EVENT_MASK_VISIBILITY_CHANGE | XCB_EVENT_MASK_FOCUS_CHANGE |
+                               XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     uint32_t mask = XCB_CW_EVENT_MASK;
     uint32_t values[2] = {eventMask, 0};
     if (connection.defaultCursor() != XCB_CURSOR_NONE) {
