@@ -805,13 +805,41 @@ protected:
         return runLoop->runUntil([&] { return host.heard(window, xKey); }, 2s);
     }
 
-    // Runs the loop for the host until `view` has the keys again, without a click.
-    bool focusComesBackTo(FakeEmbedder& host, ClickView* view)
+    // Runs the loop for the host until `view` (or none) has the keys, without a click.
+    bool focusViewBecomes(FakeEmbedder& host, ClickView* view)
     {
         return runLoop->runUntil([&] {
             host.pump();
             return frame->getFocusView() == view;
         }, 2s);
+    }
+
+    // The graph takes the keys from a click, then another top-level of the host has the focus.
+    void clickGraphThenFocus(FakeEmbedder& host, xcb_window_t other)
+    {
+        host.takeFocus();
+        ASSERT_NO_FATAL_FAILURE(clickOn(host, graph));
+        display.setFocus(other);
+        ASSERT_TRUE(focusViewBecomes(host, nullptr));
+    }
+
+    void pointerOverGraph(FakeEmbedder& host)
+    {
+        const auto [x, y] = host.socketOnScreen();
+        const CPoint centre = graph->getViewSize().getCenter();
+        display.movePointer(x + int(centre.x), y + int(centre.y));
+    }
+
+    // A key typed now reaches `window` of the host and not the graph.
+    void expectOnlyHostHears(FakeEmbedder& host, xcb_window_t window)
+    {
+        graph->keys.clear();
+        host.keys.clear();
+        type(xKey);
+        EXPECT_TRUE(hostHears(host, window));
+        runLoop->runFor(50ms);
+        host.pump();
+        EXPECT_TRUE(graph->keys.empty());
     }
 
     // Whether the graph gets the key, which the host may have to hand on first.
@@ -869,15 +897,10 @@ TEST_F(EmbeddedKeyboard, AnXembedHostHandsTheKeysToAClickedGraphEveryTime)
     // The host's focus moving to a widget of its own takes the graph's keys until the socket
     // has the focus again.
     host.focusElsewhere();
-    ASSERT_TRUE(runLoop->runUntil([&] { return frame->getFocusView() == nullptr; }, 2s));
-    host.keys.clear();
-    type(xKey);
-    EXPECT_TRUE(hostHears(host, host.topLevel));
-    runLoop->runFor(50ms);
-    host.pump();
-    EXPECT_TRUE(graph->keys.empty());
+    ASSERT_TRUE(focusViewBecomes(host, nullptr));
+    expectOnlyHostHears(host, host.topLevel);
     host.focusSocket();
-    ASSERT_TRUE(focusComesBackTo(host, graph));
+    ASSERT_TRUE(focusViewBecomes(host, graph));
     type(xKey);
     EXPECT_TRUE(graphHears(host));
 }
@@ -902,33 +925,24 @@ TEST_F(EmbeddedKeyboard, AClickedGraphHasItsKeysAgainWhenTheHostsWindowComesBack
         else
             host.takeFocus();
         ASSERT_NO_FATAL_FAILURE(clickOn(host, graph));
-        const auto [x, y] = host.socketOnScreen();
         for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE("round " + std::to_string(round));
+            graph->keys.clear();
             type(xKey);
             EXPECT_TRUE(graphHears(host));
-            graph->keys.clear();
 
             if (pointerRoot)
                 display.movePointer(750, 130);
             else
                 display.setFocus(other);
-            ASSERT_TRUE(runLoop->runUntil([&] {
-                host.pump();
-                return frame->getFocusView() == nullptr;
-            }, 2s));
-            host.keys.clear();
-            type(xKey);
-            EXPECT_TRUE(hostHears(host, other));
-            runLoop->runFor(30ms);
-            host.pump();
-            EXPECT_TRUE(graph->keys.empty());
+            ASSERT_TRUE(focusViewBecomes(host, nullptr));
+            expectOnlyHostHears(host, other);
 
             if (pointerRoot)
-                display.movePointer(x + 200, y + 60);
+                pointerOverGraph(host);
             else
                 host.takeFocus();
-            ASSERT_TRUE(focusComesBackTo(host, graph));
+            ASSERT_TRUE(focusViewBecomes(host, graph));
         }
         EXPECT_EQ(graph->presses.size(), 1u);
         frame->forget();
@@ -956,14 +970,7 @@ TEST_F(EmbeddedKeyboard, AClickWhileTheHostsWindowIsAwayCountsAsEver)
         FakeEmbedder host(100, 80, 400, 300, FakeEmbedder::Kind::gtkSocket, true);
         ASSERT_TRUE(host.ok());
         ASSERT_TRUE(openIn(host));
-        const xcb_window_t other = host.makeOther(700, 80);
-        host.takeFocus();
-        ASSERT_NO_FATAL_FAILURE(clickOn(host, graph));
-        display.setFocus(other);
-        ASSERT_TRUE(runLoop->runUntil([&] {
-            host.pump();
-            return frame->getFocusView() == nullptr;
-        }, 2s));
+        ASSERT_NO_FATAL_FAILURE(clickGraphThenFocus(host, host.makeOther(700, 80)));
 
         ClickView* clicked = c.onGraph ? graph : knob;
         if (c.beforeComingBack) {
@@ -979,18 +986,13 @@ TEST_F(EmbeddedKeyboard, AClickWhileTheHostsWindowIsAwayCountsAsEver)
         host.pump();
 
         // Over the graph, where it would take the keys if it had them.
-        const auto [x, y] = host.socketOnScreen();
-        display.movePointer(x + 200, y + 60);
-        graph->keys.clear();
-        host.keys.clear();
-        type(xKey);
+        pointerOverGraph(host);
         if (c.onGraph) {
+            graph->keys.clear();
+            type(xKey);
             EXPECT_TRUE(graphHears(host));
         } else {
-            EXPECT_TRUE(hostHears(host, host.topLevel));
-            runLoop->runFor(50ms);
-            host.pump();
-            EXPECT_TRUE(graph->keys.empty());
+            expectOnlyHostHears(host, host.topLevel);
             EXPECT_EQ(frame->getFocusView(), nullptr);
         }
         frame->forget();
@@ -1013,25 +1015,18 @@ TEST_F(EmbeddedKeyboard, AWindowHiddenOrClosedKeepsNoKeysForItsReturn)
         FakeEmbedder host(100, 80, 400, 300, FakeEmbedder::Kind::gtkSocket, true);
         ASSERT_TRUE(host.ok());
         ASSERT_TRUE(openIn(host));
-        const xcb_window_t other = host.makeOther(700, 80);
-        host.takeFocus();
-        ASSERT_NO_FATAL_FAILURE(clickOn(host, graph));
         if (c.away) {
-            display.setFocus(other);
-            ASSERT_TRUE(runLoop->runUntil([&] {
-                host.pump();
-                return frame->getFocusView() == nullptr;
-            }, 2s));
+            ASSERT_NO_FATAL_FAILURE(clickGraphThenFocus(host, host.makeOther(700, 80)));
+        } else {
+            host.takeFocus();
+            ASSERT_NO_FATAL_FAILURE(clickOn(host, graph));
         }
 
         if (c.close) {
             frame->close();
         } else {
             host.unmap(host.topLevel);
-            ASSERT_TRUE(runLoop->runUntil([&] {
-                host.pump();
-                return frame->getFocusView() == nullptr;
-            }, 2s));
+            ASSERT_TRUE(focusViewBecomes(host, nullptr));
             runLoop->runFor(50ms);
             host.map(host.topLevel);
             ASSERT_TRUE(runLoop->runUntil([&] { return host.shown(host.client); }, 2s));
@@ -1042,15 +1037,8 @@ TEST_F(EmbeddedKeyboard, AWindowHiddenOrClosedKeepsNoKeysForItsReturn)
         runLoop->runFor(50ms);
         EXPECT_EQ(frame->getFocusView(), nullptr);
         if (!c.close) {
-            const auto [x, y] = host.socketOnScreen();
-            display.movePointer(x + 200, y + 60);
-            graph->keys.clear();
-            host.keys.clear();
-            type(xKey);
-            EXPECT_TRUE(hostHears(host, host.topLevel));
-            runLoop->runFor(50ms);
-            host.pump();
-            EXPECT_TRUE(graph->keys.empty());
+            pointerOverGraph(host);
+            expectOnlyHostHears(host, host.topLevel);
         }
         frame->forget();
         frame = nullptr;
