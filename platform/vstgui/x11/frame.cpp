@@ -385,9 +385,10 @@ private:
             up.pop_back(); // the root
         const uint32_t mask[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
         for (const xcb_window_t w : up)
-            if (std::find(watched.begin(), watched.end(), w) == watched.end())
+            if (std::find(watched.begin(), watched.end(), w) == watched.end()) {
                 xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, mask);
-        watched.insert(watched.end(), up.begin(), up.end());
+                watched.push_back(w);
+            }
         connection->flush();
     }
 
