@@ -11,8 +11,13 @@ namespace Synth {
 // What is written to standard error when the chip runs none of the builds.
 inline constexpr char unsupportedChipMessage[] = "\nError: Instruction set AVX or later not supported on this computer";
 
-// The best build for an instruction-set level, or null below AVX. Throws
-// std::bad_alloc when the engine cannot be built.
+enum class EngineKind { none, avx, avx2, avx512 };
+
+// The best build for an instruction-set level; none below AVX.
+EngineKind engineKindFor(int level);
+
+// An engine of that build, or null below AVX. Throws std::bad_alloc when the engine
+// cannot be built.
 std::unique_ptr<DSPInterface> createEngine(int level);
 
 } // namespace Synth

@@ -4,21 +4,68 @@
 // outside a build's set ends it with SIGILL.
 //
 // Arguments: the names of the builds expected to run, so that an emulator that
-// reports another processor than asked for fails too.
+// reports another processor than asked for fails too; or --cpuinfo, to expect the
+// builds the kernel's flags in /proc/cpuinfo allow, as on whatever machine runs it.
 #include "tests/dsp/engines.hpp"
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 using namespace EngineTesting;
+
+namespace {
+
+// The builds the kernel says this machine runs, by the same flags the builds need;
+// empty when there is no flags line to read.
+std::string buildsFromCpuinfo()
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line)) {
+        if (line.rfind("flags", 0) != 0)
+            continue;
+        std::istringstream words(line.substr(line.find(':') + 1));
+        std::set<std::string> flags;
+        for (std::string flag; words >> flag;)
+            flags.insert(flag);
+        auto has = [&](std::initializer_list<const char*> names) {
+            for (const char* name : names)
+                if (!flags.count(name))
+                    return false;
+            return true;
+        };
+        std::string builds;
+        if (has({"avx"}))
+            builds = "AVX";
+        if (has({"avx", "avx2", "fma"}))
+            builds += " AVX2";
+        if (has({"avx", "avx2", "fma", "avx512f", "avx512vl", "avx512bw", "avx512dq"}))
+            builds += " AVX512";
+        return builds;
+    }
+    return {};
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     std::string expected, ran;
     int status = 0;
-    for (int i = 1; i < argc; ++i)
-        expected += std::string(i > 1 ? " " : "") + argv[i];
+    if (argc == 2 && std::string(argv[1]) == "--cpuinfo") {
+        expected = buildsFromCpuinfo();
+        if (expected.empty()) {
+            std::fprintf(stderr, "/proc/cpuinfo names no flags of any build\n");
+            return 1;
+        }
+    } else {
+        for (int i = 1; i < argc; ++i)
+            expected += std::string(i > 1 ? " " : "") + argv[i];
+    }
 
     const Stereo in = noiseInput(1024, 3);
     std::vector<Stereo> outputs;

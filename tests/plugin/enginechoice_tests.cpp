@@ -2,6 +2,7 @@
 #include "platform/vst3/moduleentry.hpp"
 #include "plugin/classids.hpp"
 #include "plugin/enginechoice.hpp"
+#include "plugin/instructionset.hpp"
 #include "plugin/plugprocessor.hpp"
 #include "tests/plugin/fakechip.hpp"
 
@@ -30,11 +31,20 @@ const char* buildName(const DSPInterface* engine)
 
 TEST(EngineChoice, EachLevelGetsTheBestBuildItRuns)
 {
-    const char* expected[] = {"none",        "none",         "none",         "none",
-                              "none",        "none",         "none",         "DSPCore_AVX",
-                              "DSPCore_AVX2", "DSPCore_AVX2", "DSPCore_AVX512"};
-    for (int level = 0; level <= 10; ++level)
-        EXPECT_STREQ(buildName(createEngine(level).get()), expected[level]) << "level " << level;
+    struct Case {
+        EngineKind kind;
+        const char* build;
+    };
+    const Case none{EngineKind::none, "none"}, avx{EngineKind::avx, "DSPCore_AVX"},
+        avx2{EngineKind::avx2, "DSPCore_AVX2"}, avx512{EngineKind::avx512, "DSPCore_AVX512"};
+    const Case expected[] = {none, none, none, none, none, none, none, avx, avx2, avx2, avx512};
+    // An engine above this machine's level would end the test on an illegal instruction.
+    const int runnable = instructionSetLevel();
+    for (int level = 0; level <= 10; ++level) {
+        EXPECT_EQ(engineKindFor(level), expected[level].kind) << "level " << level;
+        if (level <= runnable)
+            EXPECT_STREQ(buildName(createEngine(level).get()), expected[level].build) << "level " << level;
+    }
 }
 
 class UnsupportedChipTest : public ::testing::Test {
