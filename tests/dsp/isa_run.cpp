@@ -38,14 +38,14 @@ std::string buildsFromCpuinfo()
                     return false;
             return true;
         };
-        std::string builds;
-        if (has({"avx"}))
-            builds = "AVX";
-        if (has({"avx", "avx2", "fma"}))
-            builds += " AVX2";
-        if (has({"avx", "avx2", "fma", "avx512f", "avx512vl", "avx512bw", "avx512dq"}))
-            builds += " AVX512";
-        return builds;
+        // Each build needs the flags of the one before it too.
+        if (!has({"avx"}))
+            return {};
+        if (!has({"avx2", "fma"}))
+            return "AVX";
+        if (!has({"avx512f", "avx512vl", "avx512bw", "avx512dq"}))
+            return "AVX AVX2";
+        return "AVX AVX2 AVX512";
     }
     return {};
 }
